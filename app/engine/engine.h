@@ -1,0 +1,183 @@
+// The director: window or headless target, the frame loop on its clock, the running scene and
+// its fade transitions, and the services every scene uses. Depends on SDL2 and every service
+// header. There is one engine per run (tests make one per test); it is passed, never global.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "math.h"
+#include "scene.h"
+#include "task_queue.h"
+#include "touch.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Surface;
+union SDL_Event;
+
+namespace eng {
+
+class Audio;
+class EventDispatcher;
+class Files;
+class Renderer;
+class Store;
+class TextureCache;
+class Trace;
+
+struct EngineConfig {
+    bool headless = false;              // no window: software target, dummy audio, simulated clock
+    std::string contentRoot = "content";
+    std::string dataDir;                // empty: defaultDataDir()
+    std::string tracePath;              // empty: no trace file (records are still kept)
+    int windowWidth = 640;              // initial window size in pixels
+    int windowHeight = 960;
+    uint32_t seed = 0;
+    std::string title = "Brindlemoor School Trip";
+};
+
+class Engine final : public Stage {
+public:
+    explicit Engine(EngineConfig config);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    const EngineConfig& config() const { return config_; }
+    bool headless() const { return config_.headless; }
+
+    // --- view (exact fit: the 640 x 960 design area is stretched to the whole window)
+    Size designSize() const { return {640, 960}; }
+    Size frameSize() const;                  // window size in pixels
+    Size visibleSize() const { return designSize(); }
+    Vec2 visibleOrigin() const { return {0, 0}; }
+    float viewScaleX() const;                // window pixels per design unit
+    float viewScaleY() const;
+    Vec2 viewToDesign(Vec2 pixel) const;     // window pixels (top left) -> design (bottom left)
+    Vec2 designToView(Vec2 design) const;
+    void toggleFullscreen();
+    double frameInterval() const { return frameInterval_; }  // seconds
+    void setFrameInterval(double seconds) { frameInterval_ = seconds; }
+
+    // --- scenes
+    // Shows the first scene at once (no transition).
+    void runWithScene(ScenePtr scene);
+    // Replaces the running scene through a fade to black and back of the given length. The new
+    // scene enters at once and hears entry-transition-finished when the fade ends; the old one
+    // exits then and is released. Touches are not delivered during the fade.
+    void replaceScene(ScenePtr scene, double fadeSeconds);
+    Scene* runningScene() const { return running_.get(); }
+    bool inTransition() const { return static_cast<bool>(outgoing_); }
+
+    // --- frame loop
+    // Runs frames until end(); returns the exit code. Windowed: wall clock, frame interval paced.
+    int run();
+    // Runs one frame: input, queued tasks, actions and components, drawing when needed.
+    void stepFrame();
+    // Headless: runs frames until the simulated clock has moved on by this many seconds.
+    void advance(double seconds);
+    // Ends the loop after the current frame, with this exit code.
+    void end(int exitCode);
+    bool ended() const { return ended_; }
+    int exitCode() const { return exitCode_; }
+    // Stops updating and drawing (app in the background); the clock goes on.
+    void pause();
+    void resume();
+    bool isPaused() const { return paused_; }
+    double time() const { return time_; }    // seconds since start (simulated when headless)
+    uint64_t frames() const { return frames_; }
+
+    // --- services
+    Files& files() { return *files_; }
+    Store& store() { return *store_; }
+    Trace& trace() { return *trace_; }
+    TextureCache& textures() { return *textures_; }
+    Audio& audio() { return *audio_; }
+    EventDispatcher& events() { return *events_; }
+    Renderer& renderer() { return *renderer_; }
+    TaskQueue& tasks() { return tasks_; }
+    std::mt19937& random() { return random_; }
+
+    // --- pictures
+    // Headless: the next frame is drawn (windowed frames are always drawn).
+    void requestDraw() { drawRequested_ = true; }
+    // Writes the next drawn frame as a PNG into the writable folder; `done` runs on the main
+    // thread with the success flag and the full path.
+    void captureScreen(std::string fileName,
+                       std::function<void(bool ok, const std::string& path)> done);
+    // Writes the next drawn frame as a PNG at this path (tests and --screenshot).
+    void screenshot(std::string path);
+
+    // --- input (from SDL, scripts and tests)
+    void injectTouch(TouchPhase phase, Vec2 design, int id = 0);
+    void injectBackKey();
+    void injectAcceleration(float x, float y, float z);
+    // App to the background / back to the foreground: calls the app hooks below.
+    void enterBackground();
+    void enterForeground();
+    std::function<void()> onBackground;  // set by the application
+    std::function<void()> onForeground;
+
+    // Runs at the start of every frame, before queued tasks and updates (scripts, --quit-after).
+    std::function<void()> onFrame;
+    // Drawn over the scene and the fade each frame (the desktop host's banner strip).
+    std::function<void(Renderer&)> drawOverlay;
+
+    // Nodes with actions or components report here when they are on stage (node.cpp).
+    void activate(Node& node) override;
+
+private:
+    void pumpEvents();
+    void handleEvent(const SDL_Event& e);
+    void update(double dt);
+    void draw();
+    void finishTransition();
+    bool wantsDraw() const;
+    Vec2 pixelFromWindow(int x, int y) const;
+
+    EngineConfig config_;
+    double frameInterval_ = 1.0 / 30.0;
+    double time_ = 0;
+    uint64_t frames_ = 0;
+    bool paused_ = false;
+    bool ended_ = false;
+    int exitCode_ = 0;
+    bool drawRequested_ = false;
+    uint64_t lastCounter_ = 0;
+    std::map<int, Touch> touches_;
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* sdlRenderer_ = nullptr;
+    SDL_Surface* target_ = nullptr;  // headless render target
+
+    std::unique_ptr<Files> files_;
+    std::unique_ptr<Store> store_;
+    std::unique_ptr<Trace> trace_;
+    std::unique_ptr<TextureCache> textures_;
+    std::unique_ptr<Audio> audio_;
+    std::unique_ptr<EventDispatcher> events_;
+    std::unique_ptr<Renderer> renderer_;
+    TaskQueue tasks_;
+    std::mt19937 random_;
+
+    ScenePtr running_;
+    ScenePtr outgoing_;          // the scene fading out, during a transition
+    double fadeLength_ = 0;
+    double fadeElapsed_ = 0;
+
+    std::vector<std::weak_ptr<Node>> active_;
+
+    struct PendingShot {
+        std::string path;
+        std::function<void(bool, const std::string&)> done;
+    };
+    std::vector<PendingShot> shots_;
+};
+
+}  // namespace eng

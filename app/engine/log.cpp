@@ -1,0 +1,11 @@
+#include "log.h"
+
+#include <cstdio>
+
+namespace eng {
+
+void logLine(std::string_view line) {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+}
+
+}  // namespace eng
