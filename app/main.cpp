@@ -1,0 +1,58 @@
+// The brindlemoor program: command line, engine, optional script, then the game.
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+#include "engine.h"
+#include "launch.h"
+#include "options.h"
+#include "script.h"
+
+int main(int argc, char** argv) {
+    std::string error;
+    const auto options = bm::parseOptions(argc, argv, error);
+    if (!options) {
+        std::fprintf(stderr, "brindlemoor: %s\n", error.c_str());
+        return 2;
+    }
+    if (options->help) {
+        std::fputs(bm::usage().c_str(), stdout);
+        return 0;
+    }
+    if (options->version) {
+        std::printf("brindlemoor %s\n", BM_VERSION);
+        return 0;
+    }
+    std::optional<eng::Script> script;
+    if (!options->scriptPath.empty()) {
+        script = eng::Script::load(options->scriptPath, error);
+        if (!script) {
+            std::fprintf(stderr, "brindlemoor: %s\n", error.c_str());
+            return 2;
+        }
+    }
+
+    eng::EngineConfig config;
+    config.headless = options->headless;
+    config.contentRoot =
+        options->contentDir.empty() ? bm::defaultContentDir(argv[0]) : options->contentDir;
+    config.dataDir = options->dataDir;
+    config.tracePath = options->tracePath;
+    config.seed = options->seed;
+    eng::Engine engine(config);
+
+    auto shots = options->screenshots;
+    std::stable_sort(shots.begin(), shots.end(),
+                     [](const auto& a, const auto& b) { return a.time < b.time; });
+    size_t nextShot = 0;
+    engine.onFrame = [&] {
+        constexpr double kEpsilon = 1e-6;
+        if (script) script->apply(engine);
+        while (nextShot < shots.size() && shots[nextShot].time <= engine.time() + kEpsilon)
+            engine.screenshot(shots[nextShot++].path);
+        if (options->quitAfter && engine.time() >= *options->quitAfter - kEpsilon) engine.end(0);
+    };
+
+    bm::launchGame(engine);
+    return engine.run();
+}

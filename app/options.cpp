@@ -1,0 +1,105 @@
+#include "options.h"
+
+#include <cstdlib>
+#include <string_view>
+
+namespace bm {
+
+namespace {
+
+bool parseNumber(std::string_view text, double& out) {
+    if (text.empty()) return false;
+    const std::string s(text);
+    char* end = nullptr;
+    out = std::strtod(s.c_str(), &end);
+    return end == s.c_str() + s.size() && out >= 0;
+}
+
+bool parseInt(std::string_view text, long long max, long long& out) {
+    if (text.empty()) return false;
+    const std::string s(text);
+    char* end = nullptr;
+    out = std::strtoll(s.c_str(), &end, 10);
+    return end == s.c_str() + s.size() && out >= 0 && out <= max;
+}
+
+}  // namespace
+
+std::string usage() {
+    return "Usage: brindlemoor [options]\n"
+           "\n"
+           "  --help                 show this text\n"
+           "  --version              print the version\n"
+           "  --headless             no window: software drawing at 640 x 960, silent audio,\n"
+           "                         simulated clock (every frame is exactly 1/30 s)\n"
+           "  --data-dir DIR         keep settings and photos in DIR\n"
+           "  --content DIR          load the game's pictures and sounds from DIR\n"
+           "  --script FILE          play timed input from FILE (format in the README)\n"
+           "  --trace FILE           write what happens, one JSON object per line\n"
+           "  --screenshot T:FILE    write the screen at T seconds to FILE (repeatable)\n"
+           "  --quit-after SECONDS   end after this many seconds\n"
+           "  --seed N               seed for every random choice of the game\n";
+}
+
+std::optional<Options> parseOptions(int argc, const char* const* argv, std::string& error) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        auto value = [&](std::string_view& out) {
+            if (i + 1 >= argc) {
+                error = std::string(arg) + " needs a value";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        std::string_view v;
+        if (arg == "--help" || arg == "-h") {
+            o.help = true;
+        } else if (arg == "--version") {
+            o.version = true;
+        } else if (arg == "--headless") {
+            o.headless = true;
+        } else if (arg == "--data-dir" || arg == "--content" || arg == "--script" ||
+                   arg == "--trace") {
+            if (!value(v)) return std::nullopt;
+            std::string& target = arg == "--data-dir"  ? o.dataDir
+                                  : arg == "--content" ? o.contentDir
+                                  : arg == "--script"  ? o.scriptPath
+                                                       : o.tracePath;
+            target = std::string(v);
+        } else if (arg == "--screenshot") {
+            if (!value(v)) return std::nullopt;
+            const size_t colon = v.find(':');
+            double t = 0;
+            if (colon == std::string_view::npos || !parseNumber(v.substr(0, colon), t) ||
+                colon + 1 == v.size()) {
+                error = "--screenshot wants TIME:FILE, got '" + std::string(v) + "'";
+                return std::nullopt;
+            }
+            o.screenshots.push_back({t, std::string(v.substr(colon + 1))});
+        } else if (arg == "--quit-after") {
+            if (!value(v)) return std::nullopt;
+            double t = 0;
+            if (!parseNumber(v, t)) {
+                error = "--quit-after wants seconds, got '" + std::string(v) + "'";
+                return std::nullopt;
+            }
+            o.quitAfter = t;
+        } else if (arg == "--seed") {
+            if (!value(v)) return std::nullopt;
+            long long n = 0;
+            if (!parseInt(v, 0xffffffffLL, n)) {
+                error = "--seed wants a whole number, got '" + std::string(v) + "'";
+                return std::nullopt;
+            }
+            o.seed = static_cast<uint32_t>(n);
+        } else {
+            error = "unknown option '" + std::string(arg) + "' (see --help)";
+            return std::nullopt;
+        }
+    }
+    return o;
+}
+
+}  // namespace bm

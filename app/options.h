@@ -1,0 +1,35 @@
+// The command line of the brindlemoor program. Depends on the standard library only.
+// Parsing never exits the process: the caller prints and decides.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace bm {
+
+struct Options {
+    bool help = false;
+    bool version = false;
+    bool headless = false;
+    std::string dataDir;      // empty: the player's data folder
+    std::string contentDir;   // empty: the built content next to the program
+    std::string scriptPath;
+    std::string tracePath;
+    struct Shot {
+        double time;
+        std::string path;
+    };
+    std::vector<Shot> screenshots;
+    std::optional<double> quitAfter;  // seconds on the engine clock
+    uint32_t seed = 0;
+};
+
+// Parses argv; on a bad command line returns nullopt with `error` set to one clear line.
+std::optional<Options> parseOptions(int argc, const char* const* argv, std::string& error);
+
+// The --help text.
+std::string usage();
+
+}  // namespace bm

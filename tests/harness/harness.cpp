@@ -1,0 +1,107 @@
+#include "harness.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "launch.h"
+#include "store.h"
+
+namespace bmtest {
+
+namespace fs = std::filesystem;
+
+std::string contentDir() { return BM_CONTENT_DIR; }
+
+Harness::Harness(HarnessConfig config) : config_(std::move(config)) {
+    dataDir_ = config_.dataDir;
+    if (dataDir_.empty()) {
+        std::string tmpl = (fs::temp_directory_path() / "bm-test-XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) std::abort();
+        dataDir_ = tmpl;
+        ownDataDir_ = true;
+    }
+    eng::EngineConfig ec;
+    ec.headless = true;
+    ec.contentRoot = contentDir();
+    ec.dataDir = dataDir_;
+    ec.seed = config_.seed;
+    engine_ = std::make_unique<eng::Engine>(ec);
+}
+
+Harness::~Harness() {
+    engine_.reset();
+    if (ownDataDir_) {
+        std::error_code ec;
+        fs::remove_all(dataDir_, ec);
+    }
+}
+
+eng::Store& Harness::store() { return engine_->store(); }
+eng::Trace& Harness::trace() { return engine_->trace(); }
+
+void Harness::launch() { bm::launchGame(*engine_); }
+void Harness::start(eng::ScenePtr scene) { engine_->runWithScene(std::move(scene)); }
+void Harness::advance(double seconds) { engine_->advance(seconds); }
+void Harness::frames(int n) {
+    for (int i = 0; i < n; ++i) engine_->stepFrame();
+}
+double Harness::now() const { return engine_->time(); }
+
+void Harness::tap(eng::Vec2 p) {
+    touchDown(p);
+    frames(1);
+    touchUp(p);
+    frames(1);
+}
+void Harness::touchDown(eng::Vec2 p) { engine_->injectTouch(eng::TouchPhase::Began, p); }
+void Harness::touchMove(eng::Vec2 p) { engine_->injectTouch(eng::TouchPhase::Moved, p); }
+void Harness::touchUp(eng::Vec2 p) { engine_->injectTouch(eng::TouchPhase::Ended, p); }
+
+void Harness::drag(const std::vector<eng::Vec2>& path) {
+    if (path.empty()) return;
+    touchDown(path.front());
+    frames(1);
+    for (size_t i = 1; i < path.size(); ++i) {
+        touchMove(path[i]);
+        frames(1);
+    }
+    touchUp(path.back());
+    frames(1);
+}
+
+void Harness::back() { engine_->injectBackKey(); }
+
+eng::Scene* Harness::scene() const { return engine_->runningScene(); }
+
+eng::Node* Harness::find(std::string_view path) const {
+    eng::Scene* s = scene();
+    return s ? s->findByPath(path) : nullptr;
+}
+
+eng::Vec2 Harness::centreOf(const eng::Node& node) const {
+    const eng::Rect local{{0, 0}, node.contentSize()};
+    const eng::Rect world = node.nodeToWorldTransform().apply(local);
+    return {world.origin.x + world.size.width / 2, world.origin.y + world.size.height / 2};
+}
+
+std::vector<std::string> Harness::effectsSince(double time) const {
+    std::vector<std::string> out;
+    for (const auto* r : engine_->trace().find("effect"))
+        if (r->time >= time - 1e-6) out.push_back(r->fields.at("file"));
+    return out;
+}
+
+std::vector<std::string> Harness::scenesEntered() const {
+    std::vector<std::string> out;
+    for (const auto* r : engine_->trace().find("scene")) out.push_back(r->fields.at("name"));
+    return out;
+}
+
+std::string Harness::screenshot(const std::string& fileName) {
+    const std::string path = (fs::path(dataDir_) / fileName).string();
+    engine_->screenshot(path);
+    frames(1);
+    return path;
+}
+
+}  // namespace bmtest
