@@ -46,11 +46,11 @@ int main(int argc, char** argv) {
                      [](const auto& a, const auto& b) { return a.time < b.time; });
     size_t nextShot = 0;
     engine.onFrame = [&] {
-        constexpr double kEpsilon = 1e-6;
+        using eng::kTimeEpsilon;
         if (script) script->apply(engine);
-        while (nextShot < shots.size() && shots[nextShot].time <= engine.time() + kEpsilon)
+        while (nextShot < shots.size() && shots[nextShot].time <= engine.time() + kTimeEpsilon)
             engine.screenshot(shots[nextShot++].path);
-        if (options->quitAfter && engine.time() >= *options->quitAfter - kEpsilon) engine.end(0);
+        if (options->quitAfter && engine.time() >= *options->quitAfter - kTimeEpsilon) engine.end(0);
     };
 
     bm::launchGame(engine);

@@ -9,6 +9,10 @@ namespace eng {
 
 class Node;
 
+// How close (seconds) two times on the frame clock must be to count as the same moment: frame
+// sums such as 39 x 1/30 land a hair off 1.3 in floating point.
+inline constexpr double kTimeEpsilon = 1e-6;
+
 // A timed change to one node. Actions step on time, not frames: step() consumes elapsed time
 // and, once the action is finished, hands back the part of dt it did not use, so chained steps
 // never drift. An action is started on its first step.

@@ -16,7 +16,10 @@ uint64_t nextArrival() {
 }  // namespace
 
 Node::~Node() {
-    for (auto& c : children_) c->parent_ = nullptr;
+    for (auto& c : children_) {
+        c->parent_ = nullptr;
+        if (c.use_count() > 1) c->stopAllActionsInTree();  // a child kept alive elsewhere goes quiet
+    }
 }
 
 Color4B Node::displayedColor() const {
@@ -85,7 +88,7 @@ void Node::removeChild(Node* child) {
         keep->onExitTransitionDidStart();
         keep->onExit();
     }
-    keep->stopAllActions();
+    keep->stopAllActionsInTree();
     keep->parent_ = nullptr;
 }
 
@@ -142,6 +145,11 @@ void Node::stopAllActions() {
     for (auto& a : stopped) a->cancel();
 }
 
+void Node::stopAllActionsInTree() {
+    stopAllActions();
+    for (auto& c : children_) c->stopAllActionsInTree();
+}
+
 void Node::stopAction(const Action* action) {
     auto it = std::find_if(actions_.begin(), actions_.end(),
                            [action](const ActionPtr& a) { return a.get() == action; });
@@ -172,13 +180,14 @@ void Node::requestFrames() {
 }
 
 bool Node::stepFrame(double dt) {
-    // Work on a snapshot: callbacks may run or stop actions (of this node or others).
+    // Work on a snapshot: callbacks may run or stop actions (of this node or others), or drop
+    // the last owner of this node: hold it until the step is done.
+    const NodePtr self = weak_from_this().lock();
     const bool wasRunning = running_;
     if (!actions_.empty()) {
         auto running = actions_;
         for (auto& a : running) {
-            if (a->cancelled()) continue;
-            if (a->step(*this, dt)) {
+            if (a->cancelled() || a->step(*this, dt)) {
                 auto it = std::find(actions_.begin(), actions_.end(), a);
                 if (it != actions_.end()) actions_.erase(it);
             }
@@ -227,8 +236,14 @@ void Node::onExit() {
 
 void Node::draw(Renderer&, const DrawItem&) {}
 
+float Node::displayedGlobalZ() const {
+    for (const Node* n = this; n; n = n->parent_)
+        if (n->globalZ_ != 0) return n->globalZ_;
+    return 0;
+}
+
 void Node::collect(std::vector<DrawItem>& out, const Affine& parentWorld, Color4B parentColor,
-                   bool visibleOnly) {
+                   bool visibleOnly, float parentGlobalZ) {
     if (visibleOnly && !visible_) return;
     DrawItem self;
     self.node = this;
@@ -237,12 +252,12 @@ void Node::collect(std::vector<DrawItem>& out, const Affine& parentWorld, Color4
                   static_cast<uint8_t>(color_.g * parentColor.g / 255),
                   static_cast<uint8_t>(color_.b * parentColor.b / 255),
                   static_cast<uint8_t>(opacity_ * parentColor.a / 255)};
-    self.globalZ = globalZ_;
+    self.globalZ = globalZ_ != 0 ? globalZ_ : parentGlobalZ;
     size_t i = 0;
     for (; i < children_.size() && children_[i]->localZ_ < 0; ++i)
-        children_[i]->collect(out, self.world, self.color, visibleOnly);
+        children_[i]->collect(out, self.world, self.color, visibleOnly, self.globalZ);
     out.push_back(self);
-    for (; i < children_.size(); ++i) children_[i]->collect(out, self.world, self.color, visibleOnly);
+    for (; i < children_.size(); ++i) children_[i]->collect(out, self.world, self.color, visibleOnly, self.globalZ);
 }
 
 }  // namespace eng

@@ -18,6 +18,7 @@ namespace eng {
 class Engine;
 class Node;
 class Renderer;
+struct SceneOrigin;  // scene_file.h
 
 using NodePtr = std::shared_ptr<Node>;
 
@@ -96,8 +97,11 @@ public:
     int localZOrder() const { return localZ_; }
     void setLocalZOrder(int z);
     // Across the whole scene: lower global z draws first; within one global z, tree order.
+    // A node left at 0 takes its parent's, so raising a panel raises everything in it.
     float globalZOrder() const { return globalZ_; }
     void setGlobalZOrder(float z) { globalZ_ = z; }
+    // The global z this node draws at: its own, else the nearest ancestor's that is set.
+    float displayedGlobalZ() const;
 
     // --- tree (a parent owns its children)
     void addChild(NodePtr child, int localZ = 0);
@@ -117,6 +121,10 @@ public:
     template <class T>
     T* getChildAs(std::string_view name) const { return dynamic_cast<T*>(getChildByName(name)); }
 
+    // --- scene-file origin (scene_file.h): set on loaded nodes, null on nodes made in code
+    const std::shared_ptr<const SceneOrigin>& sceneOrigin() const { return origin_; }
+    void setSceneOrigin(std::shared_ptr<const SceneOrigin> o) { origin_ = std::move(o); }
+
     // --- geometry
     Affine nodeToParentTransform() const;
     Affine nodeToWorldTransform() const;
@@ -130,6 +138,8 @@ public:
     void runAction(ActionPtr action);
     // Stops every action of this node; their pending callbacks never run.
     void stopAllActions();
+    // The same for this node and everything below it (a subtree leaving for good).
+    void stopAllActionsInTree();
     void stopAction(const Action* action);
     void stopActionByTag(int tag);
     size_t numberOfRunningActions() const { return actions_.size(); }
@@ -160,7 +170,7 @@ public:
     // Appends this subtree in draw order. With visibleOnly, hidden subtrees are skipped (drawing);
     // without, every node is listed (touch priority).
     void collect(std::vector<DrawItem>& out, const Affine& parentWorld, Color4B parentColor,
-                 bool visibleOnly);
+                 bool visibleOnly, float parentGlobalZ = 0);
 
     // --- engine use
     // Puts this root (a scene) on stage: onEnter runs through the whole tree.
@@ -188,6 +198,7 @@ private:
     int localZ_ = 0;
     uint64_t arrival_ = 0;
     float globalZ_ = 0;
+    std::shared_ptr<const SceneOrigin> origin_;
 
     Node* parent_ = nullptr;
     std::vector<NodePtr> children_;

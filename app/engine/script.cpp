@@ -95,8 +95,7 @@ void Script::apply(Engine& engine) {
         engine.injectTouch(TouchPhase::Ended, tapPoint_);
         tapPending_ = false;
     }
-    constexpr double kEpsilon = 1e-6;
-    while (next_ < commands_.size() && commands_[next_].time <= engine.time() + kEpsilon) {
+    while (next_ < commands_.size() && commands_[next_].time <= engine.time() + kTimeEpsilon) {
         const ScriptCommand& c = commands_[next_++];
         switch (c.kind) {
             case ScriptCommand::Down: engine.injectTouch(TouchPhase::Began, c.point); break;

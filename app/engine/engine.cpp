@@ -1,0 +1,423 @@
+#include "engine.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cassert>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "audio.h"
+#include "events.h"
+#include "files.h"
+#include "log.h"
+#include "renderer.h"
+#include "store.h"
+#include "texture.h"
+#include "trace.h"
+
+namespace eng {
+
+namespace {
+
+std::string withSlash(std::string dir) {
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    return dir;
+}
+
+const char* audioKindName(AudioEvent::Kind k) {
+    switch (k) {
+        case AudioEvent::MusicPlay: return "music";
+        case AudioEvent::MusicStop: return "music-stop";
+        case AudioEvent::MusicVolume: return "music-volume";
+        case AudioEvent::EffectPlay: return "effect";
+        case AudioEvent::EffectStop: return "effect-stop";
+        case AudioEvent::EffectsStop: return "effects-stop";
+    }
+    return "audio";
+}
+
+}  // namespace
+
+Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config_.seed) {
+    if (config_.headless) {
+        // Deterministic and silent: no window, no sound card.
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
+            logLine(std::string("ENGINE: SDL init failed: ") + SDL_GetError());
+        target_ = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(designSize().width),
+                                                 static_cast<int>(designSize().height), 32,
+                                                 SDL_PIXELFORMAT_ARGB8888);
+        configureRenderHints();
+        sdlRenderer_ = SDL_CreateSoftwareRenderer(target_);
+    } else {
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
+            logLine(std::string("ENGINE: SDL init failed: ") + SDL_GetError());
+        window_ = SDL_CreateWindow(config_.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                   SDL_WINDOWPOS_CENTERED, config_.windowWidth,
+                                   config_.windowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!window_) logLine(std::string("ENGINE: cannot open a window: ") + SDL_GetError());
+        configureRenderHints();
+        if (window_) {
+            sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+            if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        }
+        if (!sdlRenderer_) {
+            logLine(std::string("ENGINE: no renderer, drawing off screen: ") + SDL_GetError());
+            target_ = SDL_CreateRGBSurfaceWithFormat(0, 640, 960, 32, SDL_PIXELFORMAT_ARGB8888);
+            sdlRenderer_ = SDL_CreateSoftwareRenderer(target_);
+        }
+    }
+
+    const std::string dataDir = withSlash(config_.dataDir.empty() ? defaultDataDir() : config_.dataDir);
+    files_ = std::make_unique<Files>(config_.contentRoot, dataDir);
+    trace_ = std::make_unique<Trace>();
+    trace_->setClock([this] { return time_; });
+    if (!config_.tracePath.empty()) trace_->open(config_.tracePath);
+    store_ = std::make_unique<Store>(files_->writablePath() + "settings.json");
+    store_->setObserver([this](const std::string& key, const std::string& value) {
+        trace_->write("store", {{"key", key}, {"value", value}});
+    });
+    textures_ = std::make_unique<TextureCache>(*files_);
+    audio_ = std::make_unique<Audio>(*files_);
+    audio_->setObserver([this](const AudioEvent& e) {
+        switch (e.kind) {
+            case AudioEvent::MusicPlay:
+            case AudioEvent::EffectPlay:
+                trace_->write(audioKindName(e.kind),
+                              {{"file", e.file}, {"loop", e.loop}, {"id", e.id}, {"found", e.found}});
+                break;
+            case AudioEvent::MusicVolume:
+                trace_->write("music-volume", {{"volume", static_cast<double>(e.volume)}});
+                break;
+            case AudioEvent::EffectStop:
+                trace_->write("effect-stop", {{"id", e.id}});
+                break;
+            case AudioEvent::MusicStop:
+            case AudioEvent::EffectsStop:
+                trace_->write(audioKindName(e.kind), {});
+                break;
+        }
+    });
+    events_ = std::make_unique<EventDispatcher>();
+    renderer_ = std::make_unique<Renderer>(sdlRenderer_);
+    renderer_->setView(frameSize(), designSize());
+}
+
+Engine::~Engine() {
+    // Scenes first: their nodes hold textures, listeners and sounds of the services below.
+    if (outgoing_) outgoing_->onExit();
+    if (running_) running_->onExit();
+    outgoing_.reset();
+    running_.reset();
+    active_.clear();
+    tasks_.runPending();
+    events_.reset();
+    renderer_.reset();
+    textures_->forgetRenderer();  // SDL frees the uploaded copies with the renderer
+    textures_.reset();
+    audio_.reset();
+    store_.reset();
+    trace_.reset();
+    files_.reset();
+    if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
+    if (target_) SDL_FreeSurface(target_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_Quit();
+}
+
+Size Engine::frameSize() const {
+    int w = 0, h = 0;
+    if (window_ && sdlRenderer_ && SDL_GetRendererOutputSize(sdlRenderer_, &w, &h) == 0 && w > 0 && h > 0)
+        return {static_cast<float>(w), static_cast<float>(h)};
+    if (target_) return {static_cast<float>(target_->w), static_cast<float>(target_->h)};
+    return designSize();
+}
+
+float Engine::viewScaleX() const { return frameSize().width / designSize().width; }
+float Engine::viewScaleY() const { return frameSize().height / designSize().height; }
+
+Vec2 Engine::viewToDesign(Vec2 pixel) const {
+    return {pixel.x / viewScaleX(), designSize().height - pixel.y / viewScaleY()};
+}
+
+Vec2 Engine::designToView(Vec2 design) const {
+    return {design.x * viewScaleX(), (designSize().height - design.y) * viewScaleY()};
+}
+
+void Engine::toggleFullscreen() {
+    if (!window_) return;
+    const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void Engine::runWithScene(ScenePtr scene) {
+    assert(scene && !running_ && "runWithScene starts the first scene only");
+    running_ = std::move(scene);
+    trace_->write("scene", {{"name", running_->name()}});
+    running_->enterStage(*this);
+    running_->onEnterTransitionDidFinish();
+}
+
+void Engine::replaceScene(ScenePtr scene, double fadeSeconds) {
+    assert(scene);
+    if (!running_) {
+        runWithScene(std::move(scene));
+        return;
+    }
+    if (outgoing_) finishTransition();  // a fade already running ends at once
+    outgoing_ = std::move(running_);
+    running_ = std::move(scene);
+    fadeLength_ = std::max(0.0, fadeSeconds);
+    fadeElapsed_ = 0;
+    events_->setEnabled(false);
+    outgoing_->onExitTransitionDidStart();
+    trace_->write("scene", {{"name", running_->name()}});
+    running_->enterStage(*this);
+    if (fadeLength_ <= 0) finishTransition();
+}
+
+void Engine::finishTransition() {
+    ScenePtr old = std::move(outgoing_);
+    outgoing_.reset();
+    old->onExit();
+    old->stopAllActionsInTree();  // nothing of it runs again, even if something still holds it
+    old.reset();  // released here unless someone else still holds it
+    events_->setEnabled(true);
+    if (running_) running_->onEnterTransitionDidFinish();
+}
+
+void Engine::activate(Node& node) {
+    if (node.registeredWithEngine()) return;
+    node.registeredWithEngine() = true;
+    active_.push_back(node.weak_from_this());
+}
+
+void Engine::update(double dt) {
+    if (outgoing_) {
+        fadeElapsed_ += dt;
+        if (fadeElapsed_ >= fadeLength_ - kTimeEpsilon) finishTransition();
+    }
+    // Nodes activated while stepping join after this frame's survivors, in arrival order.
+    std::vector<std::weak_ptr<Node>> current;
+    current.swap(active_);
+    std::vector<std::weak_ptr<Node>> kept;
+    kept.reserve(current.size());
+    for (auto& weak : current) {
+        NodePtr n = weak.lock();
+        if (!n) continue;
+        if (n->isRunning() && n->stepFrame(dt) && n->isRunning()) {
+            kept.push_back(weak);
+        } else if (n->isRunning() && n->needsFrames()) {
+            kept.push_back(weak);
+        } else {
+            n->registeredWithEngine() = false;
+        }
+    }
+    kept.insert(kept.end(), active_.begin(), active_.end());
+    active_.swap(kept);
+}
+
+bool Engine::wantsDraw() const {
+    if (!shots_.empty() || drawRequested_) return true;
+    return !config_.headless && !paused_;
+}
+
+void Engine::draw() {
+    renderer_->setView(frameSize(), designSize());
+    renderer_->beginFrame({0, 0, 0, 255});
+    const bool firstHalf = outgoing_ && fadeElapsed_ < fadeLength_ / 2;
+    Scene* shown = firstHalf ? outgoing_.get() : running_.get();
+    if (shown) renderer_->drawTree(*shown);
+    if (outgoing_ && fadeLength_ > 0) {
+        const double half = fadeLength_ / 2;
+        const double k = firstHalf ? fadeElapsed_ / half : 1.0 - (fadeElapsed_ - half) / half;
+        const auto alpha = static_cast<uint8_t>(std::clamp(k, 0.0, 1.0) * 255.0 + 0.5);
+        renderer_->fillRect({{0, 0}, designSize()}, {0, 0, 0, alpha});
+    }
+    if (drawOverlay) drawOverlay(*renderer_);
+    renderer_->endFrame();
+    auto shots = std::move(shots_);
+    shots_.clear();
+    for (auto& shot : shots) {
+        const bool ok = renderer_->savePng(shot.path);
+        trace_->write(shot.done ? "capture" : "screenshot", {{"path", shot.path}, {"ok", ok}});
+        if (shot.done) tasks_.post([done = std::move(shot.done), ok, path = shot.path] { done(ok, path); });
+    }
+    if (window_) SDL_RenderPresent(sdlRenderer_);
+    drawRequested_ = false;
+}
+
+void Engine::captureScreen(std::string fileName,
+                           std::function<void(bool ok, const std::string& path)> done) {
+    shots_.push_back({files_->writablePath() + fileName, std::move(done)});
+}
+
+void Engine::screenshot(std::string path) { shots_.push_back({std::move(path), nullptr}); }
+
+void Engine::stepFrame() {
+    double dt = frameInterval_;
+    if (!config_.headless) {
+        const uint64_t now = SDL_GetPerformanceCounter();
+        if (lastCounter_ != 0)
+            dt = std::min(0.25, static_cast<double>(now - lastCounter_) /
+                                    static_cast<double>(SDL_GetPerformanceFrequency()));
+        lastCounter_ = now;
+        pumpEvents();
+    }
+    ++frames_;
+    time_ = config_.headless ? static_cast<double>(frames_) * frameInterval_ : time_ + dt;
+    if (onFrame) onFrame();
+    tasks_.runPending();
+    if (!paused_) update(dt);
+    if (wantsDraw()) draw();
+}
+
+void Engine::advance(double seconds) {
+    const uint64_t n = static_cast<uint64_t>(seconds / frameInterval_ + 0.5);
+    for (uint64_t i = 0; i < n && !ended_; ++i) stepFrame();
+}
+
+int Engine::run() {
+    while (!ended_) {
+        const uint64_t start = SDL_GetPerformanceCounter();
+        stepFrame();
+        if (config_.headless) continue;
+        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - start) /
+                             static_cast<double>(SDL_GetPerformanceFrequency());
+        const double wait = frameInterval_ - spent;
+        if (wait > 0) SDL_Delay(static_cast<uint32_t>(wait * 1000.0));
+    }
+    return exitCode_;
+}
+
+void Engine::end(int exitCode) {
+    ended_ = true;
+    exitCode_ = exitCode;
+}
+
+void Engine::pause() { paused_ = true; }
+void Engine::resume() {
+    paused_ = false;
+    lastCounter_ = 0;  // the time spent in the background is not one long frame
+}
+
+void Engine::enterBackground() {
+    trace_->write("app", {{"state", "background"}});
+    if (onBackground) onBackground();
+    else pause();
+}
+
+void Engine::enterForeground() {
+    trace_->write("app", {{"state", "foreground"}});
+    if (onForeground) onForeground();
+    else resume();
+}
+
+void Engine::injectTouch(TouchPhase phase, Vec2 design, int id) {
+    if (paused_ || !running_) return;
+    Touch& t = touches_[id];
+    if (phase == TouchPhase::Began) {
+        t = Touch{};
+        t.id = id;
+        t.startLocation = design;
+        t.previousLocation = design;
+    } else {
+        t.previousLocation = t.location;
+    }
+    t.location = design;
+    t.locationInView = designToView(design);
+    const Touch copy = t;
+    if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) touches_.erase(id);
+    // Hold the scene: a handler may replace it.
+    ScenePtr scene = running_;
+    events_->dispatchTouch(phase, copy, scene.get());
+}
+
+void Engine::injectBackKey() {
+    if (paused_ || !running_) return;
+    ScenePtr scene = running_;
+    events_->dispatchBack(scene.get());
+}
+
+void Engine::injectAcceleration(float x, float y, float z) {
+    if (paused_ || !running_) return;
+    ScenePtr scene = running_;
+    events_->dispatchAcceleration(Acceleration{x, y, z, time_}, scene.get());
+}
+
+void Engine::pumpEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handleEvent(e);
+}
+
+void Engine::handleEvent(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT:
+            end(0);
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            enterBackground();
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            enterForeground();
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) enterBackground();
+            else if (e.window.event == SDL_WINDOWEVENT_RESTORED && paused_) enterForeground();
+            break;
+        case SDL_KEYDOWN: {
+            const SDL_Keycode k = e.key.keysym.sym;
+            const bool altEnter = (k == SDLK_RETURN || k == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT);
+            if (k == SDLK_F11 || altEnter) {
+                if (!e.key.repeat) toggleFullscreen();
+            }
+            break;
+        }
+        case SDL_KEYUP:
+            if (isBackKey(e.key.keysym.sym)) injectBackKey();
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                injectTouch(TouchPhase::Began, viewToDesign(pixelFromWindow(e.button.x, e.button.y)));
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which != SDL_TOUCH_MOUSEID && (e.motion.state & SDL_BUTTON_LMASK) && touches_.count(0))
+                injectTouch(TouchPhase::Moved, viewToDesign(pixelFromWindow(e.motion.x, e.motion.y)));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && touches_.count(0))
+                injectTouch(TouchPhase::Ended, viewToDesign(pixelFromWindow(e.button.x, e.button.y)));
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            // One finger plays: the first finger down is the touch, others are ignored.
+            const Size f = frameSize();
+            const Vec2 px{e.tfinger.x * f.width, e.tfinger.y * f.height};
+            const int id = 1000 + static_cast<int>(e.tfinger.fingerId % 1000);
+            if (e.type == SDL_FINGERDOWN) {
+                if (touches_.empty()) injectTouch(TouchPhase::Began, viewToDesign(px), id);
+            } else if (touches_.count(id)) {
+                injectTouch(e.type == SDL_FINGERUP ? TouchPhase::Ended : TouchPhase::Moved,
+                            viewToDesign(px), id);
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+Vec2 Engine::pixelFromWindow(int x, int y) const {
+    // Mouse coordinates are in window points; the renderer may have more pixels (high DPI).
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    const Size f = frameSize();
+    const float sx = ww > 0 ? f.width / static_cast<float>(ww) : 1.0f;
+    const float sy = wh > 0 ? f.height / static_cast<float>(wh) : 1.0f;
+    return {static_cast<float>(x) * sx, static_cast<float>(y) * sy};
+}
+
+}  // namespace eng

@@ -1,0 +1,222 @@
+#include "renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+#include "log.h"
+
+namespace eng {
+
+void configureRenderHints() {
+    // SDL switches its own command batching off when a driver is asked for by name.
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+}
+
+namespace {
+
+// SDL's software triangle filler works in 32-bit fixed point: 8 x triangle area (pixels) x the
+// texture's larger side must stay below 2^31, or it reads outside the texture and crashes or
+// draws a shifted half quad. Keep a 4x margin and split bigger quads into a grid of small ones.
+constexpr double kSoftwareTriangleLimit = double(1u << 29);
+
+int softwareSplits(const Vec2 (&c)[4], SDL_Texture* texture) {
+    int tw = 0, th = 0;
+    if (!texture || SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th) != 0) return 1;
+    const Vec2 e1 = c[1] - c[0], e2 = c[3] - c[0];
+    const double triangleArea = std::abs(double(e1.x) * e2.y - double(e1.y) * e2.x) / 2;
+    const double load = 8.0 * triangleArea * std::max(tw, th);
+    if (load < kSoftwareTriangleLimit) return 1;
+    return static_cast<int>(std::ceil(std::sqrt(load / kSoftwareTriangleLimit)));
+}
+
+Vec2 lerp4(const Vec2 (&q)[4], float s, float t) {
+    // Bilinear point of a quad given counter-clockwise from its first corner.
+    const Vec2 bottom = q[0] + (q[1] - q[0]) * s;
+    const Vec2 top = q[3] + (q[2] - q[3]) * s;
+    return bottom + (top - bottom) * t;
+}
+
+}  // namespace
+
+Renderer::Renderer(SDL_Renderer* renderer) : renderer_(renderer) {
+    assert(renderer_);
+    SDL_RendererInfo info{};
+    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) == 0 && w > 0 && h > 0)
+        setView({float(w), float(h)}, {float(w), float(h)});
+    else
+        setView(frame_, design_);
+    vertices_.reserve(4 * 256);
+    indices_.reserve(6 * 256);
+}
+
+Renderer::~Renderer() = default;
+
+void Renderer::setView(Size framePixels, Size designSize) {
+    assert(designSize.width > 0 && designSize.height > 0);
+    frame_ = framePixels;
+    design_ = designSize;
+    const float sx = framePixels.width / designSize.width;
+    const float sy = framePixels.height / designSize.height;
+    view_ = {sx, 0, 0, -sy, 0, framePixels.height};
+}
+
+void Renderer::beginFrame(Color4B clear) {
+    flush();
+    SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
+    SDL_RenderClear(renderer_);
+    current_ = {};
+    anyQuad_ = false;
+}
+
+void Renderer::drawTree(Node& root) {
+    // A local list (keeping the member's capacity), so a node may draw a tree of its own.
+    std::vector<DrawItem> items = std::move(items_);
+    items.clear();
+    const Node* parent = root.parent();
+    root.collect(items, parent ? parent->nodeToWorldTransform() : Affine::identity(),
+                 parent ? parent->displayedColor() : Color4B{}, true,
+                 parent ? parent->displayedGlobalZ() : 0.0f);
+    const auto byGlobalZ = [](const DrawItem& a, const DrawItem& b) {
+        return a.globalZ < b.globalZ;
+    };
+    // Most trees use one global z; skip the sort (and its buffer) when already in order.
+    if (!std::is_sorted(items.begin(), items.end(), byGlobalZ))
+        std::stable_sort(items.begin(), items.end(), byGlobalZ);
+    for (const DrawItem& item : items) item.node->draw(*this, item);
+    items_ = std::move(items);
+}
+
+void Renderer::drawQuad(const TexturePtr& texture, Rect uv, Size quadSize, const Affine& world,
+                        Color4B color, bool flipX, bool flipY) {
+    if (!texture || color.a == 0) return;
+    if (SDL_Texture* t = texture->sdlTexture(renderer_))
+        drawQuad(t, uv, quadSize, world, color, flipX, flipY);
+}
+
+void Renderer::drawQuad(SDL_Texture* texture, Rect uv, Size quadSize, const Affine& world,
+                        Color4B color, bool flipX, bool flipY) {
+    if (!texture || color.a == 0) return;
+    const Affine m = view_ * world;
+    const float w = quadSize.width, h = quadSize.height;
+    // Corners counter-clockwise from the bottom left, in node space.
+    const Vec2 corners[4] = {m.apply(Vec2{0, 0}), m.apply(Vec2{w, 0}), m.apply(Vec2{w, h}),
+                             m.apply(Vec2{0, h})};
+    // Our uv has y up from the picture's bottom; SDL's runs down from its top.
+    float u0 = uv.minX(), u1 = uv.maxX();
+    float v0 = 1 - uv.minY(), v1 = 1 - uv.maxY();
+    if (flipX) std::swap(u0, u1);
+    if (flipY) std::swap(v0, v1);
+    const Vec2 tex[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    SDL_GetTextureBlendMode(texture, &blend);
+    const int n = software_ ? softwareSplits(corners, texture) : 1;
+    if (n == 1) {
+        push(texture, blend, corners, tex, color);
+        return;
+    }
+    for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < n; ++i) {
+            const float s0 = float(i) / n, s1 = float(i + 1) / n;
+            const float t0 = float(j) / n, t1 = float(j + 1) / n;
+            const Vec2 cell[4] = {lerp4(corners, s0, t0), lerp4(corners, s1, t0),
+                                  lerp4(corners, s1, t1), lerp4(corners, s0, t1)};
+            const Vec2 cellUv[4] = {lerp4(tex, s0, t0), lerp4(tex, s1, t0), lerp4(tex, s1, t1),
+                                    lerp4(tex, s0, t1)};
+            push(texture, blend, cell, cellUv, color);
+        }
+    }
+}
+
+void Renderer::fillRect(Rect design, Color4B color) {
+    if (color.a == 0 || design.size.width <= 0 || design.size.height <= 0) return;
+    const Vec2 corners[4] = {view_.apply(design.origin),
+                             view_.apply(Vec2{design.maxX(), design.minY()}),
+                             view_.apply(Vec2{design.maxX(), design.maxY()}),
+                             view_.apply(Vec2{design.minX(), design.maxY()})};
+    const Vec2 tex[4] = {};
+    push(nullptr, SDL_BLENDMODE_BLEND, corners, tex, color);
+}
+
+void Renderer::push(SDL_Texture* texture, int blend, const Vec2 (&corners)[4], const Vec2 (&uv)[4],
+                    Color4B color) {
+    if (!vertices_.empty() && (texture != batchTexture_ || blend != batchBlend_)) flush();
+    if (anyQuad_ && texture != batchTexture_) ++current_.textureSwitches;
+    anyQuad_ = true;
+    batchTexture_ = texture;
+    batchBlend_ = blend;
+    ++current_.quads;
+
+    const int base = static_cast<int>(vertices_.size());
+    const SDL_Color c{color.r, color.g, color.b, color.a};
+    for (int i = 0; i < 4; ++i)
+        vertices_.push_back(SDL_Vertex{{corners[i].x, corners[i].y}, c, {uv[i].x, uv[i].y}});
+    for (int i : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + i);
+}
+
+void Renderer::flush() {
+    if (vertices_.empty()) return;
+    // Untextured geometry blends with the renderer's draw mode.
+    if (!batchTexture_)
+        SDL_SetRenderDrawBlendMode(renderer_, static_cast<SDL_BlendMode>(batchBlend_));
+    SDL_RenderGeometry(renderer_, batchTexture_, vertices_.data(),
+                       static_cast<int>(vertices_.size()), indices_.data(),
+                       static_cast<int>(indices_.size()));
+    ++current_.drawCalls;
+    vertices_.clear();
+    indices_.clear();
+}
+
+void Renderer::endFrame() {
+    flush();
+    last_ = current_;
+    current_ = {};
+    anyQuad_ = false;
+}
+
+bool Renderer::savePng(const std::string& path) {
+    flush();
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) {
+        logLine("CAPTURE: no output to read for " + path + ": " + SDL_GetError());
+        return false;
+    }
+    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!shot) {
+        logLine("CAPTURE: no memory for a " + std::to_string(w) + "x" + std::to_string(h) +
+                " picture: " + SDL_GetError());
+        return false;
+    }
+    bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels,
+                                   shot->pitch) == 0;
+    if (!ok) {
+        logLine("CAPTURE: cannot read the frame for " + path + ": " + SDL_GetError());
+    } else {
+        // What the screen shows is opaque, whatever alpha the target kept.
+        for (int y = 0; y < h; ++y) {
+            auto* row = static_cast<uint8_t*>(shot->pixels) + y * shot->pitch;
+            for (int x = 0; x < w; ++x) row[4 * x + 3] = 255;
+        }
+        const std::string temp = path + ".part";
+        std::error_code ec;
+        if (IMG_SavePNG(shot, temp.c_str()) != 0) {
+            logLine("CAPTURE: cannot write " + temp + ": " + IMG_GetError());
+            ok = false;
+        } else if (std::filesystem::rename(temp, path, ec); ec) {
+            logLine("CAPTURE: cannot replace " + path + ": " + ec.message());
+            ok = false;
+        }
+        if (!ok) std::filesystem::remove(temp, ec);
+    }
+    SDL_FreeSurface(shot);
+    return ok;
+}
+
+}  // namespace eng

@@ -1,0 +1,91 @@
+// Draws node trees and plain quads on an SDL renderer with SDL_RenderGeometry, so any affine
+// transform, opacity and tint are drawn exactly. Depends on SDL2, node.h and texture.h. It does
+// not own the SDL renderer, present frames, or cull anything off screen.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "math.h"
+#include "node.h"
+#include "texture.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Vertex;
+
+namespace eng {
+
+// Sets the SDL hints our drawing relies on (render batching). Call before SDL_CreateRenderer.
+void configureRenderHints();
+
+class Renderer {
+public:
+    struct FrameStats {
+        int drawCalls = 0;        // SDL_RenderGeometry calls
+        int textureSwitches = 0;  // texture changes between consecutive quads
+        int quads = 0;            // quads drawn, fills included
+    };
+
+    // Draws on `renderer`, which must outlive this object (not owned).
+    explicit Renderer(SDL_Renderer* renderer);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    SDL_Renderer* sdl() const { return renderer_; }
+
+    // Maps the design area onto the whole output, stretched (design origin bottom left, y up;
+    // pixel origin top left).
+    void setView(Size framePixels, Size designSize);
+    Size framePixels() const { return frame_; }
+    Size designSize() const { return design_; }
+
+    // Clears the output and starts counting a new frame.
+    void beginFrame(Color4B clear);
+    // Draws the visible nodes of this tree: by global z, then tree order (local z, arrival).
+    // The root is placed by its parent's transform and colour, if it has a parent.
+    void drawTree(Node& root);
+    // Draws the `uv` part of a texture (normalised, origin at the picture's bottom left, y up)
+    // on the node-space quad (0, 0)-(quadSize), mapped to design space by `world`. Colour is
+    // tint (rgb) and opacity (a), straight alpha. Flips mirror the picture inside the quad.
+    void drawQuad(const TexturePtr& texture, Rect uv, Size quadSize, const Affine& world,
+                  Color4B color, bool flipX = false, bool flipY = false);
+    // The same for an SDL texture uploaded to this renderer (its own blend mode is used).
+    void drawQuad(SDL_Texture* texture, Rect uv, Size quadSize, const Affine& world, Color4B color,
+                  bool flipX = false, bool flipY = false);
+    // Fills a design-space rectangle with a blended colour.
+    void fillRect(Rect design, Color4B color);
+    // Sends what is still batched to SDL and closes the frame's statistics. The caller presents.
+    void endFrame();
+    // Statistics of the last frame closed by endFrame.
+    FrameStats lastFrame() const { return last_; }
+
+    // Writes the current target's pixels (everything drawn so far) as a PNG, replacing `path`
+    // atomically. False, with one "CAPTURE:" log line, if reading or writing fails.
+    bool savePng(const std::string& path);
+
+private:
+    void flush();
+    void push(SDL_Texture* texture, int blend, const Vec2 (&corners)[4], const Vec2 (&uv)[4],
+              Color4B color);
+
+    SDL_Renderer* renderer_;
+    bool software_ = false;  // SDL's software rasteriser (headless): big triangles are split
+    Size frame_{640, 960};
+    Size design_{640, 960};
+    Affine view_;  // design -> output pixels
+
+    // The open batch: consecutive quads with one texture and blend mode.
+    SDL_Texture* batchTexture_ = nullptr;
+    int batchBlend_ = 0;
+    bool anyQuad_ = false;  // a quad was pushed this frame (the first one is no switch)
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
+    std::vector<DrawItem> items_;  // reused between frames
+
+    FrameStats current_;
+    FrameStats last_;
+};
+
+}  // namespace eng

@@ -1,0 +1,703 @@
+// Drawing: captures, transforms and flips, cascaded colour, draw order, batching, sprites, the
+// loading bar and the bar timer. A software renderer draws pictures made inside each test.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "files.h"
+#include "loading_bar.h"
+#include "progress_timer.h"
+#include "renderer.h"
+#include "sprite.h"
+#include "texture.h"
+
+using namespace eng;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr Color4B kRed{255, 0, 0, 255};
+constexpr Color4B kGreen{0, 255, 0, 255};
+constexpr Color4B kBlue{0, 0, 255, 255};
+constexpr Color4B kYellow{255, 255, 0, 255};
+constexpr Color4B kWhite{255, 255, 255, 255};
+constexpr Color4B kBlack{0, 0, 0, 255};
+constexpr Color4B kMagenta{255, 0, 255, 255};
+constexpr Color4B kBack{10, 20, 30, 255};  // clear colour
+
+std::string str(Color4B c) {
+    return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," +
+           std::to_string(c.a) + ")";
+}
+
+::testing::AssertionResult near(Color4B got, Color4B want, int tolerance = 0) {
+    const auto off = [tolerance](int a, int b) { return std::abs(a - b) > tolerance; };
+    if (off(got.r, want.r) || off(got.g, want.g) || off(got.b, want.b) || off(got.a, want.a))
+        return ::testing::AssertionFailure() << "got " << str(got) << ", want " << str(want);
+    return ::testing::AssertionSuccess();
+}
+
+// A node that notes when it is drawn (draw order without pixels).
+class Probe : public Node {
+public:
+    explicit Probe(std::vector<std::string>* log) : log_(log) {}
+    void draw(Renderer&, const DrawItem&) override { log_->push_back(name()); }
+
+private:
+    std::vector<std::string>* log_;
+};
+
+// A node that fills a 4 x 4 design square centred on its position.
+class Fill : public Node {
+public:
+    explicit Fill(Color4B color) : color_(color) {}
+    void draw(Renderer& r, const DrawItem& item) override {
+        const Vec2 at = item.world.apply(Vec2{0, 0});
+        r.fillRect({{at.x - 2, at.y - 2}, {4, 4}}, color_);
+    }
+
+private:
+    Color4B color_;
+};
+
+// What the renderer's target holds, read back through SDL.
+struct Frame {
+    int w = 0, h = 0;
+    std::vector<uint8_t> px;  // RGBA rows from the top
+    Color4B at(int x, int y) const {
+        const uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
+        return {p[0], p[1], p[2], p[3]};
+    }
+};
+
+// An 80 x 120 pixel target showing a 40 x 60 design area, so pictures at content scale 2 land
+// one picture pixel per target pixel.
+class RenderTest : public ::testing::Test {
+protected:
+    static constexpr int kW = 80, kH = 120;
+    static constexpr float kDesignW = 40, kDesignH = 60;
+
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("render_test_" + std::to_string(getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGBA32);
+        ASSERT_NE(surface_, nullptr);
+        sdl_ = SDL_CreateSoftwareRenderer(surface_);
+        ASSERT_NE(sdl_, nullptr) << SDL_GetError();
+        renderer_ = std::make_unique<Renderer>(sdl_);
+        renderer_->setView({kW, kH}, {kDesignW, kDesignH});
+    }
+
+    void TearDown() override {
+        renderer_.reset();
+        if (sdl_) SDL_DestroyRenderer(sdl_);
+        if (surface_) SDL_FreeSurface(surface_);
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    // A w x h pixel PNG coloured by fn(x, y) (rows from the top), as a texture of its own.
+    // Textures made here must be released before the renderer: keep them inside the test body.
+    TexturePtr picture(const std::string& name, int w, int h,
+                       const std::function<Color4B(int, int)>& fn) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const Color4B c = fn(x, y);
+                uint8_t* p = static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+                p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
+            }
+        const std::string path = (dir_ / (name + ".png")).string();
+        EXPECT_EQ(IMG_SavePNG(s, path.c_str()), 0);
+        SDL_FreeSurface(s);
+        return std::make_shared<Texture>(name, path, Size{float(w), float(h)}, 2.0f, false);
+    }
+    TexturePtr solid(const std::string& name, int w, int h, Color4B c) {
+        return picture(name, w, h, [c](int, int) { return c; });
+    }
+    // Top left red, top right green, bottom left blue, bottom right white.
+    TexturePtr quadrants(int side) {
+        return picture("quadrants", side, side, [side](int x, int y) {
+            const bool right = x >= side / 2, bottom = y >= side / 2;
+            return bottom ? (right ? kWhite : kBlue) : (right ? kGreen : kRed);
+        });
+    }
+
+    void drawFrame(Node& root, Color4B clear = kBack) {
+        renderer_->beginFrame(clear);
+        renderer_->drawTree(root);
+        renderer_->endFrame();
+    }
+
+    Frame grab() const {
+        Frame f{kW, kH, std::vector<uint8_t>(size_t(kW) * kH * 4)};
+        EXPECT_EQ(SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_RGBA32, f.px.data(), kW * 4),
+                  0);
+        return f;
+    }
+    // The pixel under a design point of the current view (40 x 60 design over 80 x 120).
+    static Color4B at(const Frame& f, Vec2 design) {
+        const int x = static_cast<int>(std::floor(design.x * kW / kDesignW));
+        const int y = static_cast<int>(std::floor((kDesignH - design.y) * kH / kDesignH));
+        EXPECT_TRUE(x >= 0 && x < f.w && y >= 0 && y < f.h) << "probe off the frame";
+        return f.at(std::clamp(x, 0, f.w - 1), std::clamp(y, 0, f.h - 1));
+    }
+
+    fs::path dir_;
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* sdl_ = nullptr;
+    std::unique_ptr<Renderer> renderer_;
+};
+
+// ---------------------------------------------------------------------------------- capture
+
+TEST_F(RenderTest, CaptureHoldsExactlyWhatWasDrawn) {
+    auto tex = quadrants(16);  // 8 x 8 design
+    auto root = Node::create();
+    auto sprite = Sprite::create(tex);
+    sprite->setPosition(10, 50);  // covers 6..14 x 46..54
+    root->addChild(sprite);
+
+    renderer_->beginFrame(kBack);
+    renderer_->drawTree(*root);
+    renderer_->fillRect({{24, 4}, {10, 10}}, kYellow);
+    const std::string path = (dir_ / "shot.png").string();
+    ASSERT_TRUE(renderer_->savePng(path));
+    renderer_->endFrame();
+    EXPECT_FALSE(fs::exists(path + ".part"));
+
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    ASSERT_NE(loaded, nullptr) << IMG_GetError();
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_NE(rgba, nullptr);
+    ASSERT_EQ(rgba->w, kW);
+    ASSERT_EQ(rgba->h, kH);
+    Frame shot{kW, kH, {}};
+    for (int y = 0; y < kH; ++y) {
+        const auto* row = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch;
+        shot.px.insert(shot.px.end(), row, row + kW * 4);
+    }
+    SDL_FreeSurface(rgba);
+    EXPECT_EQ(shot.px, grab().px) << "the file differs from the target";
+
+    // A tiny golden: the picture stands upright, the fill sits at its design place.
+    const struct {
+        Vec2 design;
+        Color4B want;
+    } golden[] = {{{7, 53}, kRed},     {{13, 53}, kGreen}, {{7, 47}, kBlue},  {{13, 47}, kWhite},
+                  {{5, 50}, kBack},    {{15, 50}, kBack},  {{10, 55}, kBack}, {{25, 5}, kYellow},
+                  {{33, 13}, kYellow}, {{35, 9}, kBack},   {{29, 15}, kBack}, {{1, 1}, kBack}};
+    for (const auto& g : golden) {
+        SCOPED_TRACE("at " + std::to_string(g.design.x) + "," + std::to_string(g.design.y));
+        EXPECT_TRUE(near(at(shot, g.design), g.want));
+    }
+
+    // A second capture replaces the first, opaque whatever alpha the target kept.
+    renderer_->beginFrame({0, 255, 0, 0});
+    ASSERT_TRUE(renderer_->savePng(path));
+    renderer_->endFrame();
+    SDL_Surface* reloaded = IMG_Load(path.c_str());
+    ASSERT_NE(reloaded, nullptr);
+    SDL_Surface* again = SDL_ConvertSurfaceFormat(reloaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(reloaded);
+    ASSERT_NE(again, nullptr);
+    const auto* p = static_cast<const uint8_t*>(again->pixels);
+    EXPECT_TRUE(near({p[0], p[1], p[2], p[3]}, kGreen));
+    SDL_FreeSurface(again);
+}
+
+TEST_F(RenderTest, CaptureIntoAMissingFolderFailsWithOneLogLine) {
+    renderer_->beginFrame(kBack);
+    const std::string path = (dir_ / "no-such-folder" / "shot.png").string();
+    ::testing::internal::CaptureStderr();
+    const bool ok = renderer_->savePng(path);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(log.rfind("CAPTURE: ", 0), 0u) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_FALSE(fs::exists(dir_ / "no-such-folder"));
+}
+
+// ------------------------------------------------------------------------------- transforms
+
+TEST_F(RenderTest, ViewStretchesTheDesignAreaOverTheFrame) {
+    renderer_->setView({kW, kH}, {40, 40});  // 2 px across, 3 px down per design unit
+    renderer_->beginFrame(kBack);
+    renderer_->fillRect({{0, 0}, {10, 10}}, kRed);  // bottom left: pixels x 0..20, y 90..120
+    renderer_->endFrame();
+    const Frame f = grab();
+    EXPECT_TRUE(near(f.at(1, 119), kRed));
+    EXPECT_TRUE(near(f.at(19, 91), kRed));
+    EXPECT_TRUE(near(f.at(21, 119), kBack));
+    EXPECT_TRUE(near(f.at(1, 88), kBack));
+}
+
+TEST_F(RenderTest, TransformedSpriteCornersLandWhereTheMathSays) {
+    const struct {
+        float rotation, sx, sy;
+        Vec2 anchor;
+    } cases[] = {{0, 1, 1, {0.5f, 0.5f}},
+                 {30, 1.2f, 0.8f, {0.5f, 0.5f}},
+                 {90, 1, 1, {0, 0}},
+                 {-45, 0.7f, 1.3f, {1, 0.25f}},
+                 {200, -1, 1, {0.5f, 0.5f}}};
+    auto tex = solid("white", 24, 12, kWhite);  // 12 x 6 design
+    const float w = 12, h = 6;
+    const Vec2 parentAt{20, 30}, childAt{1, -1};
+    const float parentScale = 1.5f;
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE("rotation " + std::to_string(c.rotation));
+        auto parent = Node::create();
+        parent->setPosition(parentAt);
+        parent->setScale(parentScale);
+        auto sprite = Sprite::create(tex);
+        sprite->setPosition(childAt);
+        sprite->setRotation(c.rotation);
+        sprite->setScale(c.sx, c.sy);
+        sprite->setAnchorPoint(c.anchor);
+        parent->addChild(sprite);
+        drawFrame(*parent);
+        const Frame f = grab();
+
+        // Scale about the anchor, turn clockwise (y up), then place in the parent.
+        const float r = c.rotation * 3.14159265f / 180;
+        Vec2 corners[4];
+        const Vec2 local[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+        Vec2 centre;
+        for (int i = 0; i < 4; ++i) {
+            const Vec2 v{(local[i].x - c.anchor.x * w) * c.sx,
+                         (local[i].y - c.anchor.y * h) * c.sy};
+            const Vec2 turned{v.x * std::cos(r) + v.y * std::sin(r),
+                              -v.x * std::sin(r) + v.y * std::cos(r)};
+            corners[i] = parentAt + (childAt + turned) * parentScale;
+            centre += corners[i] * 0.25f;
+        }
+        EXPECT_TRUE(near(at(f, centre), kWhite));
+        for (const Vec2& corner : corners) {
+            const Vec2 d = centre - corner;
+            const Vec2 toCentre = d * (1 / d.length());
+            EXPECT_TRUE(near(at(f, corner + toCentre * 2.5f), kWhite)) << "just inside a corner";
+            EXPECT_TRUE(near(at(f, corner - toCentre * 1.5f), kBack)) << "just outside a corner";
+        }
+    }
+}
+
+TEST_F(RenderTest, ASubtreeDrawsWhereAndHowItsParentsPutIt) {
+    auto tex = solid("white", 8, 8, kWhite);  // 4 x 4 design
+    auto parent = Node::create();
+    parent->setPosition(10, 20);
+    parent->setScale(2);
+    parent->setColor({255, 0, 0});
+    auto sprite = Sprite::create(tex);
+    sprite->setPosition(5, 5);  // (20, 30) in the world, 8 x 8 there
+    parent->addChild(sprite);
+    drawFrame(*sprite);
+    const Frame f = grab();
+    EXPECT_TRUE(near(at(f, {20, 30}), kRed));
+    EXPECT_TRUE(near(at(f, {23, 33}), kRed));
+    EXPECT_TRUE(near(at(f, {25, 30}), kBack));
+    EXPECT_TRUE(near(at(f, {12, 22}), kBack)) << "the parent itself is not drawn";
+}
+
+TEST_F(RenderTest, FlipsMirrorThePictureInPlace) {
+    const struct {
+        bool flipX, flipY;
+        Color4B topLeft, topRight, bottomLeft, bottomRight;
+    } cases[] = {{false, false, kRed, kGreen, kBlue, kWhite},
+                 {true, false, kGreen, kRed, kWhite, kBlue},
+                 {false, true, kBlue, kWhite, kRed, kGreen},
+                 {true, true, kWhite, kBlue, kGreen, kRed}};
+    auto tex = quadrants(16);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.flipX) + std::to_string(c.flipY));
+        auto sprite = Sprite::create(tex);
+        sprite->setPosition(20, 30);  // 16..24 x 26..34
+        sprite->setFlippedX(c.flipX);
+        sprite->setFlippedY(c.flipY);
+        drawFrame(*sprite);
+        const Frame f = grab();
+        EXPECT_TRUE(near(at(f, {17, 33}), c.topLeft));
+        EXPECT_TRUE(near(at(f, {23, 33}), c.topRight));
+        EXPECT_TRUE(near(at(f, {17, 27}), c.bottomLeft));
+        EXPECT_TRUE(near(at(f, {23, 27}), c.bottomRight));
+    }
+}
+
+// ---------------------------------------------------------------------------------- colour
+
+TEST_F(RenderTest, OpacityAndTintCascadeIntoThePixels) {
+    const struct {
+        uint8_t parentOpacity, childOpacity;
+        Color3B parentTint, childTint;
+        Color4B background;
+    } cases[] = {{255, 255, kWhite3, kWhite3, kBlack},
+                 {128, 255, kWhite3, kWhite3, kBlack},
+                 {128, 128, kWhite3, kWhite3, kBlack},
+                 {255, 255, {255, 128, 0}, {128, 255, 255}, kBlack},
+                 {200, 100, kWhite3, {0, 255, 0}, kWhite},
+                 {0, 255, kWhite3, kWhite3, kWhite}};
+    auto tex = solid("white", 16, 16, kWhite);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.parentOpacity) + "/" + std::to_string(c.childOpacity));
+        auto parent = Node::create();
+        parent->setOpacity(c.parentOpacity);
+        parent->setColor(c.parentTint);
+        auto sprite = Sprite::create(tex);
+        sprite->setOpacity(c.childOpacity);
+        sprite->setColor(c.childTint);
+        sprite->setPosition(20, 30);
+        parent->addChild(sprite);
+        drawFrame(*parent, c.background);
+
+        // Straight alpha over the background.
+        const int a = c.childOpacity * c.parentOpacity / 255;
+        const auto mix = [a](int tint, int back) { return (tint * a + back * (255 - a)) / 255; };
+        const Color4B want{
+            static_cast<uint8_t>(mix(c.childTint.r * c.parentTint.r / 255, c.background.r)),
+            static_cast<uint8_t>(mix(c.childTint.g * c.parentTint.g / 255, c.background.g)),
+            static_cast<uint8_t>(mix(c.childTint.b * c.parentTint.b / 255, c.background.b)), 255};
+        EXPECT_TRUE(near(at(grab(), {20, 30}), want, 3));
+    }
+}
+
+// ------------------------------------------------------------------------------ draw order
+
+TEST_F(RenderTest, DrawOrderIsGlobalZThenLocalZThenTreeOrder) {
+    std::vector<std::string> log;
+    const auto probe = [&log](const char* name) {
+        auto p = std::make_shared<Probe>(&log);
+        p->setName(name);
+        return p;
+    };
+    auto root = probe("root");
+    auto a = probe("a");
+    a->addChild(probe("a1"), -1);
+    auto a2 = probe("a2");
+    a2->setGlobalZOrder(1);
+    a->addChild(a2, 1);
+    root->addChild(a);
+    root->addChild(probe("b"), -2);
+    auto c = probe("c");
+    c->setGlobalZOrder(-1);
+    c->addChild(probe("c1"));  // a child left at 0 draws at its parent's global z
+    root->addChild(c);
+    root->addChild(probe("d"));
+    auto hidden = probe("e");
+    hidden->setVisible(false);
+    hidden->addChild(probe("e1"));
+    root->addChild(hidden);
+
+    renderer_->beginFrame(kBack);
+    renderer_->drawTree(*root);
+    renderer_->endFrame();
+    EXPECT_EQ(log, (std::vector<std::string>{"c", "c1", "b", "root", "a1", "a", "d", "a2"}));
+
+    // Enough equal keys that only a stable sort keeps the tree order.
+    auto wide = probe("wide");
+    std::vector<std::string> want[3];
+    want[1].push_back("wide");
+    for (int i = 0; i < 60; ++i) {
+        const std::string name = std::to_string(i);
+        auto p = probe(name.c_str());
+        p->setGlobalZOrder(static_cast<float>((i * 7) % 3 + 1));  // all set: none inherits
+        want[(i * 7) % 3].push_back(name);
+        wide->addChild(p);
+    }
+    wide->setGlobalZOrder(2);
+    log.clear();
+    renderer_->beginFrame(kBack);
+    renderer_->drawTree(*wide);
+    renderer_->endFrame();
+    std::vector<std::string> expected;
+    for (auto& w : want) expected.insert(expected.end(), w.begin(), w.end());
+    EXPECT_EQ(log, expected);
+}
+
+TEST_F(RenderTest, OverlapShowsTheNodeDrawnLast) {
+    auto red = solid("red", 16, 16, kRed), green = solid("green", 16, 16, kGreen);
+    auto blue = solid("blue", 16, 16, kBlue), yellow = solid("yellow", 16, 16, kYellow);
+    auto root = Node::create();
+    // Left: the earlier sibling wins through its global z.
+    auto first = Sprite::create(red);
+    first->setPosition(10, 30);
+    first->setGlobalZOrder(1);
+    root->addChild(first);
+    auto later = Sprite::create(green);
+    later->setPosition(10, 30);
+    root->addChild(later);
+    // Right: a child below zero stays behind its parent; one at zero covers it.
+    auto parent = Sprite::create(blue);
+    parent->setPosition(30, 30);
+    auto behind = Sprite::create(yellow);
+    behind->setPosition(4, 4);  // parent's centre, in its space
+    parent->addChild(behind, -1);
+    auto over = Sprite::create(yellow);
+    over->setPosition(4, 0);  // covers the parent's lower half
+    parent->addChild(over, 0);
+    root->addChild(parent);
+    drawFrame(*root);
+    const Frame f = grab();
+    EXPECT_TRUE(near(at(f, {10, 30}), kRed));
+    EXPECT_TRUE(near(at(f, {30, 31}), kBlue));
+    EXPECT_TRUE(near(at(f, {30, 28}), kYellow));
+}
+
+// -------------------------------------------------------------------------------- batching
+
+TEST_F(RenderTest, BatchesConsecutiveQuadsOfOneTexture) {
+    // A / B: sprites of two textures; F: a fill; 0: a sprite of B at opacity 0 (not drawn).
+    const struct {
+        const char* items;
+        int drawCalls, switches, quads;
+    } cases[] = {{"AAA", 1, 0, 3}, {"ABA", 3, 2, 3}, {"AABB", 2, 1, 4}, {"AAFAA", 3, 2, 5},
+                 {"FF", 1, 0, 2},  {"A0A", 1, 0, 2}, {"", 0, 0, 0}};
+    auto a = solid("red", 8, 8, kRed), b = solid("green", 8, 8, kGreen);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.items);
+        auto root = Node::create();
+        std::vector<std::pair<Vec2, Color4B>> expected;
+        const std::string items = c.items;
+        for (size_t i = 0; i < items.size(); ++i) {
+            const Vec2 place{3 + 6.0f * i, 30};
+            NodePtr node;
+            if (items[i] == 'F') {
+                node = std::make_shared<Fill>(kYellow);
+                expected.push_back({place, kYellow});
+            } else {
+                auto s = Sprite::create(items[i] == 'A' ? a : b);
+                if (items[i] == '0') s->setOpacity(0);
+                expected.push_back({place, items[i] == 'A'   ? kRed
+                                           : items[i] == 'B' ? kGreen
+                                                             : kBack});
+                node = s;
+            }
+            node->setPosition(place);
+            root->addChild(node);
+        }
+        drawFrame(*root);
+        const auto stats = renderer_->lastFrame();
+        EXPECT_EQ(stats.drawCalls, c.drawCalls);
+        EXPECT_EQ(stats.textureSwitches, c.switches);
+        EXPECT_EQ(stats.quads, c.quads);
+        const Frame f = grab();
+        for (const auto& [where, colour] : expected) EXPECT_TRUE(near(at(f, where), colour));
+    }
+}
+
+// ---------------------------------------------------------------------------------- sprite
+
+TEST_F(RenderTest, SpriteSizeFollowsItsPicture) {
+    auto big = solid("big", 20, 10, kRed), small = solid("small", 6, 4, kGreen);
+    auto sprite = Sprite::create(big);
+    EXPECT_EQ(sprite->contentSize(), (Size{10, 5}));
+    EXPECT_EQ(sprite->anchorPoint(), (Vec2{0.5f, 0.5f}));
+    sprite->setTexture(small);
+    EXPECT_EQ(sprite->contentSize(), (Size{3, 2}));
+    EXPECT_EQ(sprite->texture(), small);
+
+    // Pictures by name through a cache: a known one, then a missing one (the placeholder).
+    Files files(dir_.string(), (dir_ / "data").string());
+    TextureCache cache(files);
+    sprite->setPicture(cache, "big.png");
+    EXPECT_EQ(sprite->contentSize(), (Size{10, 5}));
+    ::testing::internal::CaptureStderr();
+    sprite->setPicture(cache, "nowhere.png");
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("TEXTURE:"), std::string::npos);
+    EXPECT_TRUE(sprite->texture()->isPlaceholder());
+
+    // No texture: no size, nothing drawn.
+    sprite->setTexture(nullptr);
+    EXPECT_EQ(sprite->contentSize(), (Size{0, 0}));
+    drawFrame(*sprite);
+    EXPECT_EQ(renderer_->lastFrame().quads, 0);
+}
+
+TEST_F(RenderTest, PlaceholderDrawsItsChecker) {
+    auto missing = std::make_shared<Texture>("missing", "", Size{32, 32}, 2.0f, true);
+    auto sprite = Sprite::create(missing);  // 16 x 16 design
+    sprite->setPosition(20, 30);
+    drawFrame(*sprite);
+    const Frame f = grab();
+    int magenta = 0, black = 0, other = 0;
+    for (float y = 23; y < 37; y += 0.5f)
+        for (float x = 13; x < 27; x += 0.5f) {
+            const Color4B c = at(f, {x, y});
+            magenta += near(c, kMagenta, 8) ? 1 : 0;
+            black += near(c, kBlack, 8) ? 1 : 0;
+            other += !near(c, kMagenta, 8) && !near(c, kBlack, 8) ? 1 : 0;
+        }
+    EXPECT_GT(magenta, 100);
+    EXPECT_GT(black, 100);
+    EXPECT_LT(other, magenta / 4) << "only blended seams may differ";
+}
+
+// ----------------------------------------------------------------------------- loading bar
+
+TEST_F(RenderTest, LoadingBarCutsItsPictureFromTheLeft) {
+    // Left half red, right half green; 20 x 4 design at x 10..30.
+    auto tex = picture("bar", 40, 8, [](int x, int) { return x < 20 ? kRed : kGreen; });
+    const struct {
+        float percent;
+        bool flip;
+        float expectPercent;
+        Color4B at10, at40, at60, at90;  // probes at these hundredths of the width
+    } cases[] = {{0, false, 0, kBack, kBack, kBack, kBack},
+                 {50, false, 50, kRed, kRed, kBack, kBack},
+                 {75, false, 75, kRed, kRed, kGreen, kBack},
+                 {100, false, 100, kRed, kRed, kGreen, kGreen},
+                 {150, false, 100, kRed, kRed, kGreen, kGreen},
+                 {-5, false, 0, kBack, kBack, kBack, kBack},
+                 {50, true, 50, kGreen, kGreen, kBack, kBack}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.percent) + (c.flip ? " flipped" : ""));
+        auto bar = LoadingBar::create(tex);
+        EXPECT_EQ(bar->percent(), 100);
+        bar->setPercent(c.percent);
+        EXPECT_EQ(bar->percent(), c.expectPercent);
+        bar->setFlippedX(c.flip);
+        bar->setPosition(20, 30);
+        drawFrame(*bar);
+        const Frame f = grab();
+        EXPECT_TRUE(near(at(f, {12, 30}), c.at10));
+        EXPECT_TRUE(near(at(f, {18, 30}), c.at40));
+        EXPECT_TRUE(near(at(f, {22, 30}), c.at60));
+        EXPECT_TRUE(near(at(f, {28, 30}), c.at90));
+    }
+}
+
+// --------------------------------------------------------------------------- progress timer
+
+TEST_F(RenderTest, TimerShowsTheBarPartForMidpointAndRate) {
+    auto sprite = Sprite::create(solid("white", 40, 20, kWhite));  // 20 x 10 design
+    const struct {
+        Vec2 midpoint, rate;
+        float percent;
+        Rect shown;
+    } cases[] = {{{0, 0.5f}, {1, 0}, 0, {{0, 0}, {0, 10}}},
+                 {{0, 0.5f}, {1, 0}, 25, {{0, 0}, {5, 10}}},
+                 {{0.5f, 0.5f}, {1, 0}, 50, {{5, 0}, {10, 10}}},
+                 {{0.5f, 0.5f}, {1, 0}, 100, {{0, 0}, {20, 10}}},
+                 {{0.5f, 0}, {0, 1}, 30, {{0, 0}, {20, 3}}},
+                 {{0.5f, 1}, {0, 1}, 30, {{0, 7}, {20, 3}}},
+                 {{0.9f, 0.5f}, {1, 0}, 40, {{12, 0}, {8, 10}}},  // slid back inside
+                 {{0.5f, 0.5f}, {1, 1}, 50, {{5, 2.5f}, {10, 5}}},
+                 {{-1, 2}, {3, -1}, 120, {{0, 0}, {20, 10}}}};  // all clamped
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.percent));
+        auto timer = ProgressTimer::create(sprite);
+        EXPECT_EQ(timer->contentSize(), (Size{20, 10}));
+        timer->setMidpoint(c.midpoint);
+        timer->setBarChangeRate(c.rate);
+        timer->setPercentage(c.percent);
+        const Rect r = timer->shownRect();
+        EXPECT_NEAR(r.minX(), c.shown.minX(), 1e-4);
+        EXPECT_NEAR(r.minY(), c.shown.minY(), 1e-4);
+        EXPECT_NEAR(r.maxX(), c.shown.maxX(), 1e-4);
+        EXPECT_NEAR(r.maxY(), c.shown.maxY(), 1e-4);
+    }
+}
+
+TEST_F(RenderTest, TimerFromTheMidpointShowsTheMiddleOfThePicture) {
+    // Four upright stripes: red, green, blue, yellow; 20 x 10 design at x 10..30, y 25..35.
+    const Color4B stripes[] = {kRed, kGreen, kBlue, kYellow};
+    auto sprite =
+        Sprite::create(picture("stripes", 40, 20, [&](int x, int) { return stripes[x / 10]; }));
+    auto timer = ProgressTimer::create(sprite);
+    timer->setMidpoint({0.5f, 0.5f});
+    timer->setBarChangeRate({1, 0});
+    timer->setPercentage(50);
+    timer->setPosition(20, 30);
+    drawFrame(*timer);
+    Frame f = grab();
+    EXPECT_TRUE(near(at(f, {14, 30}), kBack));
+    EXPECT_TRUE(near(at(f, {16, 30}), kGreen)) << "the picture's middle, not squeezed";
+    EXPECT_TRUE(near(at(f, {24, 30}), kBlue));
+    EXPECT_TRUE(near(at(f, {26, 30}), kBack));
+
+    // The sprite's own opacity and tint count; its position does not.
+    sprite->setPosition(100, 100);
+    sprite->setColor({0, 0, 0});
+    drawFrame(*timer);
+    f = grab();
+    EXPECT_TRUE(near(at(f, {16, 30}), kBlack));
+    sprite->setOpacity(0);
+    drawFrame(*timer);
+    EXPECT_EQ(renderer_->lastFrame().quads, 0);
+}
+
+TEST(ProgressToAction, MovesThePercentageOnTimeAndHandsBackTheRest) {
+    auto timer = ProgressTimer::create(Sprite::create(TexturePtr{}));
+    timer->setPercentage(20);
+    auto action = progressTo(2.0, 100);
+    EXPECT_FALSE(action->step(*timer, 1.0));
+    EXPECT_NEAR(timer->percentage(), 60, 1e-4);
+    EXPECT_FALSE(action->step(*timer, 0.999));
+    EXPECT_LT(timer->percentage(), 100);
+    const auto rest = action->step(*timer, 0.003);
+    ASSERT_TRUE(rest);
+    EXPECT_NEAR(*rest, 0.002, 1e-9);
+    EXPECT_EQ(timer->percentage(), 100);
+
+    // A copy starts again from wherever the timer is then.
+    timer->setPercentage(0);
+    auto again = action->clone();
+    EXPECT_FALSE(again->step(*timer, 1.0));
+    EXPECT_NEAR(timer->percentage(), 50, 1e-4);
+
+    // Through the node, with a target past the end clamped.
+    timer->runAction(progressTo(0.5, 300));
+    EXPECT_FALSE(timer->stepFrame(0.5));
+    EXPECT_EQ(timer->percentage(), 100);
+}
+
+}  // namespace
+
+// SDL's software rasteriser overflows on big textured triangles (a full-screen background): the
+// renderer must split them, or half the quad is drawn shifted (or SDL reads past the texture).
+TEST(SoftwareRenderer, AFullScreenBackgroundDrawsWholeWithoutASeam) {
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 640, 960, 32, SDL_PIXELFORMAT_ABGR8888);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
+    ASSERT_TRUE(sdl);
+    // A 1280 x 1920 picture (content scale 2): left half red, right half blue.
+    SDL_Surface* pic = SDL_CreateRGBSurfaceWithFormat(0, 1280, 1920, 32, SDL_PIXELFORMAT_ABGR8888);
+    SDL_FillRect(pic, nullptr, SDL_MapRGBA(pic->format, 0, 0, 255, 255));
+    SDL_Rect left{0, 0, 640, 1920};
+    SDL_FillRect(pic, &left, SDL_MapRGBA(pic->format, 255, 0, 0, 255));
+    SDL_Texture* tex = SDL_CreateTextureFromSurface(sdl, pic);
+    {
+        Renderer r(sdl);
+        r.setView({640, 960}, {640, 960});
+        r.beginFrame(kBlack);
+        r.drawQuad(tex, {{0, 0}, {1, 1}}, {640, 960}, Affine::identity(), kWhite);
+        r.endFrame();
+    }
+    SDL_RenderFlush(sdl);
+    auto at = [&](int x, int y) {
+        const uint8_t* p = static_cast<uint8_t*>(target->pixels) + y * target->pitch + x * 4;
+        return Color4B{p[0], p[1], p[2], p[3]};
+    };
+    // Points on both sides of the quad's diagonal, all over the screen.
+    for (int y : {40, 300, 480, 700, 920}) {
+        EXPECT_TRUE(near(at(200, y), kRed, 8)) << "at (200, " << y << ")";
+        EXPECT_TRUE(near(at(440, y), kBlue, 8)) << "at (440, " << y << ")";
+    }
+    SDL_DestroyTexture(tex);
+    SDL_FreeSurface(pic);
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(target);
+}

@@ -1,0 +1,318 @@
+// Texture cache: sizes from the PNG header, cache identity, placeholders and their warnings,
+// forgetting textures, and pixels uploaded through a software renderer.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "files.h"
+#include "texture.h"
+
+using namespace eng;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Pixel {
+    uint8_t r, g, b, a;
+};
+
+// A software renderer drawing into its own RGBA surface.
+struct Canvas {
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* renderer = nullptr;
+
+    Canvas(int w, int h) {
+        surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        renderer = SDL_CreateSoftwareRenderer(surface);
+    }
+    ~Canvas() {
+        if (renderer) SDL_DestroyRenderer(renderer);
+        SDL_FreeSurface(surface);
+    }
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    // Clears to opaque black and draws the texture over the whole canvas.
+    void draw(SDL_Texture* t) {
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        SDL_RenderCopy(renderer, t, nullptr, nullptr);
+        SDL_RenderPresent(renderer);
+    }
+    Pixel at(int x, int y) const {
+        const auto* row = static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch;
+        Uint8 r, g, b, a;
+        SDL_GetRGBA(reinterpret_cast<const Uint32*>(row)[x], surface->format, &r, &g, &b, &a);
+        return {r, g, b, a};
+    }
+};
+
+class TextureTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "bm_texture_XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
+        fs::create_directories(root_ / "writable");
+        files_ = std::make_unique<Files>(root_.string(), (root_ / "writable").string());
+    }
+    void TearDown() override {
+        files_.reset();
+        fs::remove_all(root_);
+    }
+
+    // Writes a PNG of these pixels (row by row, top first) under the content root.
+    void writePng(const std::string& name, int w, int h, const std::vector<Pixel>& pixels) {
+        ASSERT_EQ(pixels.size(), static_cast<size_t>(w * h));
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        ASSERT_NE(s, nullptr);
+        for (int y = 0; y < h; ++y) {
+            auto* row = reinterpret_cast<Uint32*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
+            for (int x = 0; x < w; ++x) {
+                const Pixel& p = pixels[y * w + x];
+                row[x] = SDL_MapRGBA(s->format, p.r, p.g, p.b, p.a);
+            }
+        }
+        fs::create_directories((root_ / name).parent_path());
+        EXPECT_EQ(IMG_SavePNG(s, (root_ / name).string().c_str()), 0) << IMG_GetError();
+        SDL_FreeSurface(s);
+    }
+    void writePlain(const std::string& name, int w, int h) {
+        writePng(name, w, h, std::vector<Pixel>(w * h, Pixel{10, 20, 30, 255}));
+    }
+    std::string readFile(const std::string& name) {
+        std::ifstream in(root_ / name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    void writeFile(const std::string& name, const std::string& bytes) {
+        std::ofstream(root_ / name, std::ios::binary) << bytes;
+    }
+
+    fs::path root_;
+    std::unique_ptr<Files> files_;
+};
+
+std::vector<std::string> linesStartingWith(const std::string& text, const std::string& prefix) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        if (line.rfind(prefix, 0) == 0) lines.push_back(std::move(line));
+        at = end + 1;
+    }
+    return lines;
+}
+
+void expectChecker(const Canvas& c, int square) {
+    const Pixel magenta = c.at(0, 0), black = c.at(square, 0), again = c.at(square, square);
+    EXPECT_EQ((std::vector<int>{magenta.r, magenta.g, magenta.b}), (std::vector<int>{255, 0, 255}));
+    EXPECT_EQ((std::vector<int>{black.r, black.g, black.b}), (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ((std::vector<int>{again.r, again.g, again.b}), (std::vector<int>{255, 0, 255}));
+}
+
+}  // namespace
+
+TEST_F(TextureTest, SizeComesFromTheHeaderAndDesignSizeDividesByScale) {
+    struct Case {
+        int w, h;
+        float scale;
+        Size design;
+    };
+    const std::vector<Case> cases{
+        {6, 4, 2.0f, {3, 2}},
+        {1, 1, 2.0f, {0.5f, 0.5f}},
+        {300, 7, 2.0f, {150, 3.5f}},
+        {8, 12, 4.0f, {2, 3}},
+    };
+    for (const Case& c : cases) {
+        const std::string name =
+            "pics/p" + std::to_string(c.w) + "x" + std::to_string(c.h) + ".png";
+        writePlain(name, c.w, c.h);
+        TextureCache cache(*files_, c.scale);
+        TexturePtr t = cache.get(name);
+        ASSERT_NE(t, nullptr);
+        EXPECT_FALSE(t->isPlaceholder()) << name;
+        EXPECT_EQ(t->name(), name);
+        EXPECT_EQ(t->pixelSize(), (Size{float(c.w), float(c.h)})) << name;
+        EXPECT_EQ(t->designSize(), c.design) << name;
+    }
+}
+
+TEST_F(TextureTest, GetReadsOnlyTheHeaderAndDecodesOnFirstDraw) {
+    // A valid header before a broken body: get() must not notice, the first draw must.
+    writePlain("whole.png", 20, 10);
+    // Signature and IHDR are the first 33 bytes; then an image data chunk that is not zlib.
+    writeFile("broken.png", readFile("whole.png").substr(0, 33) + std::string("\0\0\0\x04IDAT", 8) +
+                                std::string(8, '\x55'));
+    TextureCache cache(*files_);
+
+    testing::internal::CaptureStderr();
+    TexturePtr t = cache.get("broken.png");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(t->isPlaceholder());
+    EXPECT_EQ(t->designSize(), (Size{10, 5}));
+
+    Canvas canvas(128, 128);
+    testing::internal::CaptureStderr();
+    SDL_Texture* drawn = t->sdlTexture(canvas.renderer);
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(t->sdlTexture(canvas.renderer), drawn);  // decoded once, not per draw
+    cache.removeAll();
+    t.reset();
+    cache.get("broken.png")->sdlTexture(canvas.renderer);  // reloaded: no second warning
+    // libpng may add lines of its own; ours is the one with the module prefix.
+    const std::vector<std::string> ours =
+        linesStartingWith(testing::internal::GetCapturedStderr(), "TEXTURE: ");
+    ASSERT_EQ(ours.size(), 1u);
+    EXPECT_EQ(ours[0].rfind("TEXTURE: cannot decode picture '", 0), 0u) << ours[0];
+    EXPECT_NE(ours[0].find("broken.png'"), std::string::npos) << ours[0];
+
+    // It is drawn as the placeholder, stretched over the picture's place.
+    canvas.draw(cache.get("broken.png")->sdlTexture(canvas.renderer));
+    EXPECT_TRUE(cache.get("broken.png")->isPlaceholder());
+    expectChecker(canvas, 128 / 8);
+}
+
+TEST_F(TextureTest, CacheHitReturnsTheSameTexture) {
+    writePlain("a.png", 2, 2);
+    writePlain("b.png", 2, 2);
+    TextureCache cache(*files_);
+    TexturePtr a = cache.get("a.png");
+    EXPECT_EQ(cache.get("a.png"), a);
+    EXPECT_NE(cache.get("b.png"), a);
+    EXPECT_EQ(cache.size(), 2u);
+}
+
+TEST_F(TextureTest, MissingPictureIsACheckerPlaceholderWithOneWarning) {
+    TextureCache cache(*files_);
+    testing::internal::CaptureStderr();
+    TexturePtr t = cache.get("gone/hat.png");
+    EXPECT_EQ(cache.get("gone/hat.png"), t);
+    cache.removeAll();
+    TexturePtr again = cache.get("gone/hat.png");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "TEXTURE: missing picture 'gone/hat.png'\n");
+
+    for (const TexturePtr& p : {t, again}) {
+        EXPECT_TRUE(p->isPlaceholder());
+        EXPECT_EQ(p->name(), "gone/hat.png");
+        EXPECT_EQ(p->designSize(), (Size{64, 64}));
+        EXPECT_EQ(p->pixelSize(), (Size{128, 128}));
+    }
+
+    Canvas canvas(128, 128);
+    canvas.draw(t->sdlTexture(canvas.renderer));
+    expectChecker(canvas, 16);
+}
+
+TEST_F(TextureTest, FileThatIsNoPngIsAPlaceholderWithOneWarningNamingIt) {
+    writeFile("notes.png", "this is not a picture at all, only words");
+    writeFile("empty.png", "");
+    TextureCache cache(*files_);
+    for (const std::string name : {"notes.png", "empty.png"}) {
+        testing::internal::CaptureStderr();
+        TexturePtr t = cache.get(name);
+        cache.removeAll();
+        cache.get(name);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(t->isPlaceholder()) << name;
+        EXPECT_EQ(t->designSize(), (Size{64, 64})) << name;
+        EXPECT_EQ(err.rfind("TEXTURE: ", 0), 0u) << err;
+        EXPECT_NE(err.find(name + "'"), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
+}
+
+TEST_F(TextureTest, RemoveUnusedKeepsHeldTexturesAndRemoveAllForgetsEverything) {
+    writePlain("held.png", 2, 2);
+    writePlain("loose.png", 2, 2);
+    TextureCache cache(*files_);
+    TexturePtr held = cache.get("held.png");
+    std::weak_ptr<Texture> loose = cache.get("loose.png");
+    ASSERT_EQ(cache.size(), 2u);
+
+    cache.removeUnused();
+    EXPECT_EQ(cache.size(), 1u);
+    EXPECT_TRUE(loose.expired());
+    EXPECT_EQ(cache.get("held.png"), held);
+
+    cache.removeAll();
+    EXPECT_EQ(cache.size(), 0u);
+    EXPECT_EQ(held->name(), "held.png");  // the holder keeps its texture
+    EXPECT_NE(cache.get("held.png"), held);
+}
+
+TEST_F(TextureTest, UploadedPixelsReadBackThroughASoftwareRenderer) {
+    // Straight alpha: the half-transparent pixel blends over the black background.
+    const std::vector<Pixel> pixels{
+        {255, 0, 0, 255},   {0, 255, 0, 255},    {0, 0, 255, 255}, {255, 255, 255, 255},
+        {40, 80, 120, 255}, {200, 100, 50, 255}, {0, 0, 0, 255},   {200, 100, 0, 128},
+    };
+    writePng("grid.png", 4, 2, pixels);
+    TextureCache cache(*files_);
+    TexturePtr t = cache.get("grid.png");
+    Canvas canvas(4, 2);
+    ASSERT_NE(canvas.renderer, nullptr);
+
+    SDL_Texture* sdl = t->sdlTexture(canvas.renderer);
+    ASSERT_NE(sdl, nullptr);
+    SDL_BlendMode blend;
+    SDL_ScaleMode scale;
+    ASSERT_EQ(SDL_GetTextureBlendMode(sdl, &blend), 0);
+    ASSERT_EQ(SDL_GetTextureScaleMode(sdl, &scale), 0);
+    EXPECT_EQ(blend, SDL_BLENDMODE_BLEND);
+    EXPECT_EQ(scale, SDL_ScaleModeLinear);
+    int w = 0, h = 0;
+    SDL_QueryTexture(sdl, nullptr, nullptr, &w, &h);
+    EXPECT_EQ(w, 4);
+    EXPECT_EQ(h, 2);
+
+    canvas.draw(sdl);
+    for (int i = 0; i < 8; ++i) {
+        const Pixel want = pixels[i];
+        const Pixel got = canvas.at(i % 4, i / 4);
+        SCOPED_TRACE("pixel " + std::to_string(i));
+        EXPECT_NEAR(got.r, want.r * want.a / 255, 1);
+        EXPECT_NEAR(got.g, want.g * want.a / 255, 1);
+        EXPECT_NEAR(got.b, want.b * want.a / 255, 1);
+    }
+}
+
+TEST_F(TextureTest, UploadsAgainOnAnotherRendererAndAfterTheRendererIsForgotten) {
+    writePng("dot.png", 1, 1, {{0, 200, 0, 255}});
+    TextureCache cache(*files_);
+    TexturePtr t = cache.get("dot.png");
+    Canvas first(1, 1), second(1, 1);
+    SDL_Texture* onFirst = t->sdlTexture(first.renderer);
+    ASSERT_NE(onFirst, nullptr);
+    EXPECT_EQ(t->sdlTexture(first.renderer), onFirst);
+
+    // Another renderer gets its own copy.
+    SDL_Texture* onSecond = t->sdlTexture(second.renderer);
+    ASSERT_NE(onSecond, nullptr);
+    second.draw(onSecond);
+    EXPECT_EQ(second.at(0, 0).g, 200);
+
+    // Once the cache is told its renderer is going, the texture leaves the old copy to SDL
+    // (it is still valid here, owned by the renderer) and uploads afresh when drawn again.
+    cache.forgetRenderer();
+    SDL_Texture* fresh = t->sdlTexture(second.renderer);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(fresh, onSecond);
+    EXPECT_EQ(SDL_QueryTexture(onSecond, nullptr, nullptr, nullptr, nullptr), 0) << SDL_GetError();
+    second.draw(fresh);
+    EXPECT_EQ(second.at(0, 0).g, 200);
+
+    // Nor does the texture's destructor touch a copy made for a forgotten renderer.
+    cache.forgetRenderer();
+    t.reset();
+    EXPECT_EQ(SDL_QueryTexture(fresh, nullptr, nullptr, nullptr, nullptr), 0) << SDL_GetError();
+}
