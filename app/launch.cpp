@@ -20,6 +20,9 @@ eng::ScenePtr makeTestCard(eng::Engine& engine) {
     auto& tex = engine.textures();
     auto add = [&](const char* picture, Vec2 at, int z) {
         auto s = Sprite::create(tex, picture);
+        std::string_view name = picture;  // "testcard/bus.png" -> "bus"
+        name = name.substr(name.rfind('/') + 1);
+        s->setName(std::string(name.substr(0, name.find('.'))));
         s->setPosition(at);
         Sprite* raw = s.get();
         scene->addChild(std::move(s), z);

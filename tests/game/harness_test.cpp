@@ -1,0 +1,63 @@
+// The headless fixture itself: launching, time, taps and drags, look-ups, trace and pictures.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "events.h"
+#include "harness.h"
+#include "sprite.h"
+#include "store.h"
+
+using namespace eng;
+
+TEST(Harness, LaunchShowsTheFirstSceneAndItsActionsRunOnTheSimulatedClock) {
+    bmtest::Harness h;
+    h.launch();
+    EXPECT_EQ(h.scenesEntered(), std::vector<std::string>{"EngineTestCard"});
+    Node* bus = h.find("bus");
+    ASSERT_NE(bus, nullptr);
+    const Vec2 start = bus->position();
+    h.advance(1.0);
+    EXPECT_DOUBLE_EQ(h.now(), 1.0);
+    EXPECT_NE(bus->position(), start);
+    const std::string shot = h.screenshot("card.png");
+    EXPECT_GT(std::filesystem::file_size(shot), 1000u);
+}
+
+TEST(Harness, TapsAndDragsReachTheSceneAtDesignCoordinates) {
+    bmtest::Harness h;
+    auto scene = Scene::create();
+    auto button = Sprite::create(h.engine().textures(), "testcard/home.png");
+    button->setName("Button");
+    button->setPosition(100, 800);
+    Node* b = button.get();
+    scene->addChild(button);
+    std::vector<std::string> seen;
+    auto listener = std::make_shared<TouchListener>();
+    listener->onBegan = [&](const Touch& t) {
+        const bool hit = b->boundingBox().contains(t.location);
+        seen.push_back(hit ? "down on button" : "down elsewhere");
+        return hit;
+    };
+    listener->onMoved = [&](const Touch& t) { seen.push_back("move " + std::to_string(int(t.location.x))); };
+    listener->onEnded = [&](const Touch&) { seen.push_back("up"); };
+    h.engine().events().addWithSceneGraphPriority(listener, *scene);
+    h.start(scene);
+
+    ASSERT_EQ(h.find("Button"), b);
+    h.tap(h.centreOf(*b));
+    h.tap({500, 100});  // not claimed: no move or up follows
+    h.drag({h.centreOf(*b), {120, 800}, {140, 800}});
+    EXPECT_EQ(seen, (std::vector<std::string>{"down on button", "up", "down elsewhere",
+                                              "down on button", "move 120", "move 140", "up"}));
+}
+
+TEST(Harness, StoreAndTraceAreThoseOfTheRun) {
+    bmtest::Harness h;
+    h.start(Scene::create());
+    h.store().setBool("soundState", false);
+    h.frames(3);
+    ASSERT_EQ(h.trace().find("store").size(), 1u);
+    EXPECT_EQ(h.trace().find("store")[0]->fields.at("value"), "false");
+    EXPECT_TRUE(std::filesystem::exists(h.dataDir() + "/settings.json"));
+}
