@@ -12,7 +12,9 @@
 #include "events.h"
 #include "files.h"
 #include "log.h"
+#include "particles.h"
 #include "renderer.h"
+#include "scene_file.h"
 #include "store.h"
 #include "texture.h"
 #include "trace.h"
@@ -103,6 +105,12 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
     events_ = std::make_unique<EventDispatcher>();
     renderer_ = std::make_unique<Renderer>(sdlRenderer_);
     renderer_->setView(frameSize(), designSize());
+    particles_ = std::make_unique<ParticleCache>(*files_);
+    SceneReaderOptions sceneOptions;
+    sceneOptions.particleFactory = [this](const std::string& plist) -> NodePtr {
+        return ParticleSystem::create(*this, plist);
+    };
+    scenes_ = std::make_unique<SceneReader>(*files_, *textures_, std::move(sceneOptions));
 }
 
 Engine::~Engine() {
@@ -113,6 +121,8 @@ Engine::~Engine() {
     running_.reset();
     active_.clear();
     tasks_.runPending();
+    scenes_.reset();
+    particles_.reset();
     events_.reset();
     renderer_.reset();
     textures_->forgetRenderer();  // SDL frees the uploaded copies with the renderer

@@ -26,7 +26,9 @@ namespace eng {
 class Audio;
 class EventDispatcher;
 class Files;
+class ParticleCache;
 class Renderer;
+class SceneReader;
 class Store;
 class TextureCache;
 class Trace;
@@ -101,6 +103,8 @@ public:
     Audio& audio() { return *audio_; }
     EventDispatcher& events() { return *events_; }
     Renderer& renderer() { return *renderer_; }
+    ParticleCache& particles() { return *particles_; }  // particle definitions, parsed once
+    SceneReader& scenes() { return *scenes_; }           // scene files, parsed once
     TaskQueue& tasks() { return tasks_; }
     std::mt19937& random() { return random_; }
 
@@ -163,6 +167,8 @@ private:
     std::unique_ptr<Audio> audio_;
     std::unique_ptr<EventDispatcher> events_;
     std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<ParticleCache> particles_;
+    std::unique_ptr<SceneReader> scenes_;
     TaskQueue tasks_;
     std::mt19937 random_;
 

@@ -7,14 +7,6 @@
 
 namespace eng {
 
-namespace {
-uint64_t nextArrival() {
-    // Only ever touched on the main thread; orders siblings of equal z by when they arrived.
-    static uint64_t counter = 0;
-    return ++counter;
-}
-}  // namespace
-
 Node::~Node() {
     for (auto& c : children_) {
         c->parent_ = nullptr;
@@ -35,9 +27,9 @@ Color4B Node::displayedColor() const {
 
 void Node::setLocalZOrder(int z) {
     localZ_ = z;
-    arrival_ = nextArrival();
     if (!parent_) return;
     Node* p = parent_;
+    arrival_ = ++p->arrivals_;  // behind its new equals
     auto it = std::find_if(p->children_.begin(), p->children_.end(),
                            [this](const NodePtr& c) { return c.get() == this; });
     assert(it != p->children_.end());
@@ -60,7 +52,7 @@ void Node::addChild(NodePtr child, int localZ) {
     assert(!child->parent_ && "node already has a parent");
     assert(child.get() != this);
     child->localZ_ = localZ;
-    child->arrival_ = nextArrival();
+    child->arrival_ = ++arrivals_;
     child->parent_ = this;
     Node* raw = child.get();
     insertSorted(std::move(child));

@@ -196,7 +196,8 @@ private:
     uint8_t opacity_ = 255;
     Color3B color_ = kWhite3;
     int localZ_ = 0;
-    uint64_t arrival_ = 0;
+    uint64_t arrival_ = 0;   // order among siblings of equal z
+    uint64_t arrivals_ = 0;  // children added (or re-ordered) so far
     float globalZ_ = 0;
     std::shared_ptr<const SceneOrigin> origin_;
 

@@ -95,14 +95,14 @@ void Renderer::drawTree(Node& root) {
 }
 
 void Renderer::drawQuad(const TexturePtr& texture, Rect uv, Size quadSize, const Affine& world,
-                        Color4B color, bool flipX, bool flipY) {
+                        Color4B color, bool flipX, bool flipY, Blend mode) {
     if (!texture || color.a == 0) return;
     if (SDL_Texture* t = texture->sdlTexture(renderer_))
-        drawQuad(t, uv, quadSize, world, color, flipX, flipY);
+        drawQuad(t, uv, quadSize, world, color, flipX, flipY, mode);
 }
 
 void Renderer::drawQuad(SDL_Texture* texture, Rect uv, Size quadSize, const Affine& world,
-                        Color4B color, bool flipX, bool flipY) {
+                        Color4B color, bool flipX, bool flipY, Blend mode) {
     if (!texture || color.a == 0) return;
     const Affine m = view_ * world;
     const float w = quadSize.width, h = quadSize.height;
@@ -115,8 +115,7 @@ void Renderer::drawQuad(SDL_Texture* texture, Rect uv, Size quadSize, const Affi
     if (flipX) std::swap(u0, u1);
     if (flipY) std::swap(v0, v1);
     const Vec2 tex[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
-    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
-    SDL_GetTextureBlendMode(texture, &blend);
+    const SDL_BlendMode blend = mode == Blend::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
     const int n = software_ ? softwareSplits(corners, texture) : 1;
     if (n == 1) {
         push(texture, blend, corners, tex, color);
@@ -166,9 +165,17 @@ void Renderer::flush() {
     // Untextured geometry blends with the renderer's draw mode.
     if (!batchTexture_)
         SDL_SetRenderDrawBlendMode(renderer_, static_cast<SDL_BlendMode>(batchBlend_));
+    // A texture's blend mode is read when its geometry is drawn; sprites share textures, so an
+    // additive batch switches the mode for its own call only.
+    const bool additive = batchTexture_ && batchBlend_ == SDL_BLENDMODE_ADD;
+    if (additive) SDL_SetTextureBlendMode(batchTexture_, SDL_BLENDMODE_ADD);
     SDL_RenderGeometry(renderer_, batchTexture_, vertices_.data(),
                        static_cast<int>(vertices_.size()), indices_.data(),
                        static_cast<int>(indices_.size()));
+    if (additive) {
+        SDL_RenderFlush(renderer_);  // SDL batches too: draw before the mode changes back
+        SDL_SetTextureBlendMode(batchTexture_, SDL_BLENDMODE_BLEND);
+    }
     ++current_.drawCalls;
     vertices_.clear();
     indices_.clear();

@@ -19,6 +19,9 @@ namespace eng {
 // Sets the SDL hints our drawing relies on (render batching). Call before SDL_CreateRenderer.
 void configureRenderHints();
 
+// How a textured quad mixes with what is under it: normal alpha, or added light (glows, sparks).
+enum class Blend { Normal, Additive };
+
 class Renderer {
 public:
     struct FrameStats {
@@ -50,10 +53,11 @@ public:
     // on the node-space quad (0, 0)-(quadSize), mapped to design space by `world`. Colour is
     // tint (rgb) and opacity (a), straight alpha. Flips mirror the picture inside the quad.
     void drawQuad(const TexturePtr& texture, Rect uv, Size quadSize, const Affine& world,
-                  Color4B color, bool flipX = false, bool flipY = false);
-    // The same for an SDL texture uploaded to this renderer (its own blend mode is used).
+                  Color4B color, bool flipX = false, bool flipY = false,
+                  Blend blend = Blend::Normal);
+    // The same for an SDL texture uploaded to this renderer.
     void drawQuad(SDL_Texture* texture, Rect uv, Size quadSize, const Affine& world, Color4B color,
-                  bool flipX = false, bool flipY = false);
+                  bool flipX = false, bool flipY = false, Blend blend = Blend::Normal);
     // Fills a design-space rectangle with a blended colour.
     void fillRect(Rect design, Color4B color);
     // Sends what is still batched to SDL and closes the frame's statistics. The caller presents.

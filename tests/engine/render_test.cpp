@@ -701,3 +701,17 @@ TEST(SoftwareRenderer, AFullScreenBackgroundDrawsWholeWithoutASeam) {
     SDL_DestroyRenderer(sdl);
     SDL_FreeSurface(target);
 }
+
+TEST_F(RenderTest, AdditiveQuadsAddLightAndLeaveTheTextureNormalForSprites) {
+    auto green = solid("green", 8, 8, kGreen);
+    renderer_->beginFrame(kRed);
+    // Left: green added onto red gives yellow; right: the same texture drawn normally covers.
+    renderer_->drawQuad(green, {{0, 0}, {1, 1}}, {4, 4}, Affine::translation(4, 28), kWhite, false,
+                        false, Blend::Additive);
+    renderer_->drawQuad(green, {{0, 0}, {1, 1}}, {4, 4}, Affine::translation(28, 28), kWhite);
+    renderer_->endFrame();
+    const Frame f = grab();
+    EXPECT_TRUE(near(at(f, {6, 30}), kYellow, 2));
+    EXPECT_TRUE(near(at(f, {30, 30}), kGreen, 2));
+    EXPECT_EQ(renderer_->lastFrame().drawCalls, 2);  // the blend change splits the batch
+}
