@@ -1,3 +1,4 @@
+#include "json.h"
 #include "scene_file.h"
 
 #include <jansson.h>
@@ -57,11 +58,6 @@ struct SceneFileData {
 };
 
 namespace {
-
-struct JsonDeleter {
-    void operator()(json_t* json) const { json_decref(json); }
-};
-using JsonPtr = std::unique_ptr<json_t, JsonDeleter>;
 
 constexpr uint32_t kMaxNodes = 1u << 20;  // far past any real scene; guards the index type
 

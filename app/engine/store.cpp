@@ -16,6 +16,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "json.h"
 #include "log.h"
 
 namespace eng {
@@ -25,10 +26,6 @@ namespace {
 // Nine significant digits bring every float back exactly.
 constexpr size_t kRealFormat = JSON_REAL_PRECISION(9);
 
-struct JsonDeleter {
-    void operator()(json_t* json) const { json_decref(json); }
-};
-using JsonPtr = std::unique_ptr<json_t, JsonDeleter>;
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }

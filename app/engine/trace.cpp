@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "json.h"
 #include "log.h"
 
 namespace eng {
@@ -19,10 +20,6 @@ namespace {
 // Fifteen significant digits: 1.234 stays "1.234" rather than "1.2339999999999999".
 constexpr size_t kRealFormat = JSON_REAL_PRECISION(15);
 
-struct JsonDeleter {
-    void operator()(json_t* json) const { json_decref(json); }
-};
-using JsonPtr = std::unique_ptr<json_t, JsonDeleter>;
 
 std::string dumpText(const json_t* json) {
     char* text = json_dumps(json, JSON_ENCODE_ANY | kRealFormat);
