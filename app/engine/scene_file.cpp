@@ -1,4 +1,3 @@
-#include "json.h"
 #include "scene_file.h"
 
 #include <jansson.h>
@@ -13,6 +12,7 @@
 
 #include "engine.h"
 #include "files.h"
+#include "json.h"
 #include "loading_bar.h"
 #include "log.h"
 #include "sprite.h"
