@@ -11,7 +11,7 @@
 
 #include "action_base.h"
 #include "easing.h"
-#include "math.h"
+#include "geometry.h"
 
 namespace eng {
 

@@ -13,6 +13,7 @@
 #include "files.h"
 #include "log.h"
 #include "particles.h"
+#include "platform.h"
 #include "renderer.h"
 #include "scene_file.h"
 #include "store.h"
@@ -77,6 +78,8 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
     trace_ = std::make_unique<Trace>();
     trace_->setClock([this] { return time_; });
     if (!config_.tracePath.empty()) trace_->open(config_.tracePath);
+    platform_ = std::make_unique<Platform>(*this,
+                                           PlatformOptions{.startPrograms = !config_.headless});
     store_ = std::make_unique<Store>(files_->writablePath() + "settings.json");
     store_->setObserver([this](const std::string& key, const std::string& value) {
         trace_->write("store", {{"key", key}, {"value", value}});

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "math.h"
+#include "geometry.h"
 #include "scene.h"
 #include "task_queue.h"
 #include "touch.h"
@@ -27,6 +27,7 @@ class Audio;
 class EventDispatcher;
 class Files;
 class ParticleCache;
+class Platform;
 class Renderer;
 class SceneReader;
 class Store;
@@ -105,6 +106,7 @@ public:
     Renderer& renderer() { return *renderer_; }
     ParticleCache& particles() { return *particles_; }  // particle definitions, parsed once
     SceneReader& scenes() { return *scenes_; }           // scene files, parsed once
+    Platform& platform() { return *platform_; }          // browser and exit; headless: traces only
     TaskQueue& tasks() { return tasks_; }
     std::mt19937& random() { return random_; }
 
@@ -169,6 +171,7 @@ private:
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<ParticleCache> particles_;
     std::unique_ptr<SceneReader> scenes_;
+    std::unique_ptr<Platform> platform_;
     TaskQueue tasks_;
     std::mt19937 random_;
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "action_base.h"
-#include "math.h"
+#include "geometry.h"
 
 namespace eng {
 

@@ -15,7 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "math.h"
+#include "geometry.h"
 #include "node.h"
 #include "texture.h"
 

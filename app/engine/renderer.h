@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "math.h"
+#include "geometry.h"
 #include "node.h"
 #include "texture.h"
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string_view>
 
-#include "math.h"
+#include "geometry.h"
 #include "node.h"
 #include "texture.h"
 

@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "math.h"
+#include "geometry.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;

@@ -1,7 +1,7 @@
 // One finger on the screen, as the event dispatcher hands it to listeners. Depends on math.h.
 #pragma once
 
-#include "math.h"
+#include "geometry.h"
 
 namespace eng {
 
