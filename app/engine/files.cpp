@@ -36,8 +36,18 @@ const char* envValue(const char* name) {
 
 }  // namespace
 
+namespace {
+// Found paths must not depend on the working folder: a relative root is made absolute once.
+std::string absoluteFolder(std::string folder) {
+    std::error_code ec;
+    const auto full = std::filesystem::absolute(folder, ec);
+    return asFolder(ec ? std::move(folder) : full.lexically_normal().string());
+}
+}  // namespace
+
 Files::Files(std::string contentRoot, std::string writableDir)
-    : searchPaths_{asFolder(std::move(contentRoot))}, writable_(asFolder(std::move(writableDir))) {
+    : searchPaths_{absoluteFolder(std::move(contentRoot))},
+      writable_(absoluteFolder(std::move(writableDir))) {
     std::error_code ec;
     std::filesystem::create_directories(writable_, ec);
     if (ec) logLine("FILES: cannot create the writable folder " + writable_ + ": " + ec.message());

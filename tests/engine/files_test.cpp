@@ -108,6 +108,17 @@ TEST_F(FilesTest, AbsoluteNamesAreTakenAsGiven) {
     EXPECT_EQ(files.fullPath("/Level1.json"), std::nullopt);  // not looked up in the root
 }
 
+TEST_F(FilesTest, ARelativeRootIsMadeAbsoluteSoFoundPathsReadBack) {
+    const fs::path before = fs::current_path();
+    fs::current_path(dir_);
+    Files files("content", "data");
+    fs::current_path(before);  // found paths must not depend on the working folder
+    files.addSearchPath("sounds");
+    EXPECT_EQ(files.fullPath("click.wav"), root_ + "sounds/click.wav");
+    EXPECT_EQ(files.readFile("click.wav"), "sounds/click.wav");
+    EXPECT_EQ(files.writablePath(), dir_ + "/data/");
+}
+
 TEST_F(FilesTest, ReadFileGivesTheBytesOfTheFoundFile) {
     Files files(root_, dir_ + "/data");
     files.addSearchPath("sounds");
