@@ -62,6 +62,7 @@ std::vector<std::string_view> girlBones(bool first) {
 
 std::vector<SceneContract> sceneContracts() {
     return {
+        {"loadingSc", {"Bar"}, {}},
         {"Kid1", girlBones(true), {"Breathing"}},
         {"Kid2", girlBones(false), {"Breathing"}},
         {"Teacher", {"CentrBone/FaceBone", "CentrBone/BodyBone"}, {"Breathing", "HandMovement"}},

@@ -1,7 +1,11 @@
-// Where the game begins: builds the first scene on a ready engine. Depends on the engine.
+// Where the game begins: makes the application object on a ready engine and runs its launch.
+// Depends on the engine and game_app.h.
 #pragma once
 
+#include <memory>
 #include <string>
+
+#include "game_app.h"
 
 namespace eng {
 class Engine;
@@ -9,8 +13,9 @@ class Engine;
 
 namespace bm {
 
-// Starts the game on the engine (the first scene runs at once).
-void launchGame(eng::Engine& engine);
+// Makes the GameApp and runs its launch sequence (the first scene runs at once). Keep it until
+// the engine is destroyed: destroy the engine first.
+std::unique_ptr<GameApp> launchGame(eng::Engine& engine, GameConfig config = {});
 
 // The built content folder: `content` beside the program if it exists, else the build's own.
 std::string defaultContentDir(const char* argv0);

@@ -1,6 +1,7 @@
 // The brindlemoor program: command line, engine, optional script, then the game.
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 #include "engine.h"
@@ -32,6 +33,9 @@ int main(int argc, char** argv) {
         }
     }
 
+    // Declared before the engine so that it is destroyed after it: the engine's scenes hold the
+    // game's context until the engine lets them go.
+    std::unique_ptr<bm::GameApp> game;
     eng::EngineConfig config;
     config.headless = options->headless;
     config.contentRoot =
@@ -53,6 +57,6 @@ int main(int argc, char** argv) {
         if (options->quitAfter && engine.time() >= *options->quitAfter - kTimeEpsilon) engine.end(0);
     };
 
-    bm::launchGame(engine);
+    game = bm::launchGame(engine, {.hostBannerPixels = options->hostBanner});
     return engine.run();
 }

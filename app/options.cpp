@@ -38,7 +38,10 @@ std::string usage() {
            "  --trace FILE           write what happens, one JSON object per line\n"
            "  --screenshot T:FILE    write the screen at T seconds to FILE (repeatable)\n"
            "  --quit-after SECONDS   end after this many seconds\n"
-           "  --seed N               seed for every random choice of the game\n";
+           "  --seed N               seed for every random choice of the game\n"
+           "  --host-banner PX       pretend the host shows a banner PX pixels tall: each banner\n"
+           "                         request is answered a second later and a plain strip\n"
+           "                         stands where the banner would be\n";
 }
 
 std::optional<Options> parseOptions(int argc, const char* const* argv, std::string& error) {
@@ -94,6 +97,14 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::stri
                 return std::nullopt;
             }
             o.seed = static_cast<uint32_t>(n);
+        } else if (arg == "--host-banner") {
+            if (!value(v)) return std::nullopt;
+            long long n = 0;
+            if (!parseInt(v, 100000, n) || n == 0) {
+                error = "--host-banner wants a height in pixels, got '" + std::string(v) + "'";
+                return std::nullopt;
+            }
+            o.hostBanner = static_cast<int>(n);
         } else {
             error = "unknown option '" + std::string(arg) + "' (see --help)";
             return std::nullopt;

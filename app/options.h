@@ -24,6 +24,7 @@ struct Options {
     std::vector<Shot> screenshots;
     std::optional<double> quitAfter;  // seconds on the engine clock
     uint32_t seed = 0;
+    int hostBanner = 0;  // pixels: the desktop host reports a banner this tall; 0: no banner
 };
 
 // Parses argv; on a bad command line returns nullopt with `error` set to one clear line.

@@ -82,6 +82,8 @@ TEST_F(Cli, ABadCommandLineIsOneErrorLineAndExitCodeTwo) {
         {{"--quit-after", "soon"}, "brindlemoor: --quit-after wants seconds, got 'soon'\n"},
         {{"--screenshot", "shot.png"}, "brindlemoor: --screenshot wants TIME:FILE, got 'shot.png'\n"},
         {{"--seed", "-3"}, "brindlemoor: --seed wants a whole number, got '-3'\n"},
+        {{"--host-banner", "tall"}, "brindlemoor: --host-banner wants a height in pixels, got 'tall'\n"},
+        {{"--host-banner", "0"}, "brindlemoor: --host-banner wants a height in pixels, got '0'\n"},
         {{"--script", (dir / "missing.txt").string()},
          "brindlemoor: cannot read script '" + (dir / "missing.txt").string() + "'\n"},
         {{"--script", (dir / "bad.txt").string()},
@@ -101,10 +103,24 @@ TEST_F(Cli, AHeadlessRunWritesItsTraceAndScreenshotsAndQuits) {
                             "1"});
     EXPECT_EQ(r.code, 0) << r.err;
     const std::string lines = slurp(trace);
-    EXPECT_EQ(lines.rfind("{\"t\": 0.0, \"event\": \"scene\"", 0), 0u) << lines;
+    EXPECT_EQ(lines.rfind("{\"t\": 0.0, \"event\": \"store\", \"key\": \"justOnce\"", 0), 0u) << lines;
+    EXPECT_NE(lines.find("{\"t\": 0.0, \"event\": \"scene\", \"name\": \"Policy\"}"), std::string::npos)
+        << lines;
     EXPECT_NE(lines.find("{\"t\": 0.5, \"event\": \"screenshot\", \"path\": \"" + shot.string() +
                          "\", \"ok\": true}"),
               std::string::npos)
         << lines;
     EXPECT_GT(fs::file_size(shot), 1000u);
+}
+
+TEST_F(Cli, TheWholeLaunchIsInTheTrace) {
+    const fs::path trace = dir / "t.jsonl";
+    const Outcome r = run(dir, {"--headless", "--data-dir", (dir / "data").string(), "--trace",
+                                trace.string(), "--quit-after", "7"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    const std::string lines = slurp(trace);
+    for (const char* line : {"{\"t\": 0.0, \"event\": \"scene\", \"name\": \"Policy\"}",
+                             "{\"t\": 0.4, \"event\": \"scene\", \"name\": \"Splash\"}",
+                             "{\"t\": 5.3, \"event\": \"scene\", \"name\": \"Placeholder\"}"})
+        EXPECT_NE(lines.find(line), std::string::npos) << line << "\n" << lines;
 }

@@ -2,14 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "content_contracts.h"
-#include "files.h"
+#include "game_app.h"
 #include "harness.h"
 #include "scene_file.h"
 #include "timeline.h"
 
 TEST(ContentContracts, EveryDeclaredNodeAndAnimationIsInItsSceneFile) {
     bmtest::Harness h;
-    h.engine().files().addSearchPath("scenes");
+    bm::addContentSearchPaths(h.engine());  // as the game looks names up
     for (const bm::SceneContract& c : bm::sceneContracts()) {
         const std::string file(c.sceneFile);
         const eng::NodePtr root = h.engine().scenes().load(file);

@@ -5,6 +5,7 @@
 
 #include "events.h"
 #include "harness.h"
+#include "loading_bar.h"
 #include "sprite.h"
 #include "store.h"
 
@@ -13,14 +14,17 @@ using namespace eng;
 TEST(Harness, LaunchShowsTheFirstSceneAndItsActionsRunOnTheSimulatedClock) {
     bmtest::Harness h;
     h.launch();
-    EXPECT_EQ(h.scenesEntered(), std::vector<std::string>{"EngineTestCard"});
-    Node* bus = h.find("bus");
-    ASSERT_NE(bus, nullptr);
-    const Vec2 start = bus->position();
+    EXPECT_EQ(h.scenesEntered(), std::vector<std::string>{"Policy"});
     h.advance(1.0);
     EXPECT_DOUBLE_EQ(h.now(), 1.0);
-    EXPECT_NE(bus->position(), start);
-    const std::string shot = h.screenshot("card.png");
+    EXPECT_EQ(h.scenesEntered(), (std::vector<std::string>{"Policy", "Splash"}));
+    auto* bar = dynamic_cast<LoadingBar*>(h.find("Splash/loadingSc/Bar"));
+    ASSERT_NE(bar, nullptr);
+    const float before = bar->percent();
+    h.advance(0.5);
+    EXPECT_GT(bar->percent(), before);
+    EXPECT_EQ(h.hostMessages().front(), "{\"calling_method_name\":\"loadAdMobBanner\"}");
+    const std::string shot = h.screenshot("launch.png");
     EXPECT_GT(std::filesystem::file_size(shot), 1000u);
 }
 

@@ -1,5 +1,6 @@
 #include "harness.h"
 
+#include <cassert>
 #include <cstdlib>
 #include <filesystem>
 
@@ -30,6 +31,7 @@ Harness::Harness(HarnessConfig config) : config_(std::move(config)) {
 
 Harness::~Harness() {
     engine_.reset();
+    app_.reset();
     if (ownDataDir_) {
         std::error_code ec;
         fs::remove_all(dataDir_, ec);
@@ -39,8 +41,36 @@ Harness::~Harness() {
 eng::Store& Harness::store() { return engine_->store(); }
 eng::Trace& Harness::trace() { return engine_->trace(); }
 
-void Harness::launch() { bm::launchGame(*engine_); }
+bm::GameConfig Harness::gameConfig() const {
+    return {.hostBannerPixels = config_.hostBanner,
+            .viewPixels = config_.viewPixels,
+            .picturesDir = config_.picturesDir.empty() ? (fs::path(dataDir_) / "Pictures").string()
+                                                       : config_.picturesDir};
+}
+
+void Harness::launch() {
+    assert(!app_ && "launch once, before app()");
+    app_ = bm::launchGame(*engine_, gameConfig());
+}
+
+bm::GameApp& Harness::app() {
+    if (!app_) {
+        app_ = std::make_unique<bm::GameApp>(*engine_, gameConfig());
+        bm::addContentSearchPaths(*engine_);
+    }
+    return *app_;
+}
+
 void Harness::start(eng::ScenePtr scene) { engine_->runWithScene(std::move(scene)); }
+
+TestScreen& Harness::startTestScreen() {
+    auto scene = bm::makeScreenScene<TestScreen>("Test", game());
+    auto* screen = dynamic_cast<TestScreen*>(scene->getChildByName("Test"));
+    assert(screen);
+    start(std::move(scene));
+    return *screen;
+}
+
 void Harness::advance(double seconds) { engine_->advance(seconds); }
 void Harness::frames(int n) {
     for (int i = 0; i < n; ++i) engine_->stepFrame();
@@ -88,6 +118,12 @@ std::vector<std::string> Harness::effectsSince(double time) const {
     std::vector<std::string> out;
     for (const auto* r : engine_->trace().find("effect"))
         if (r->time >= time - 1e-6) out.push_back(r->fields.at("file"));
+    return out;
+}
+
+std::vector<std::string> Harness::hostMessages() const {
+    std::vector<std::string> out;
+    for (const auto* r : engine_->trace().find("host")) out.push_back(r->fields.at("message"));
     return out;
 }
 

@@ -10,13 +10,28 @@
 #include <vector>
 
 #include "engine.h"
+#include "game_app.h"
+#include "screen.h"
 #include "trace.h"
 
 namespace bmtest {
 
+// A bare screen of the family, for tests of the family's own operations.
+class TestScreen final : public bm::loadAd {
+public:
+    static std::shared_ptr<TestScreen> create(bm::Game& game) {
+        return bm::makeScreen<TestScreen>(game);
+    }
+    explicit TestScreen(bm::Game& game) : loadAd(game) {}
+    bool init() { return true; }
+};
+
 struct HarnessConfig {
     uint32_t seed = 1;
-    std::string dataDir;  // empty: a fresh temporary folder, removed afterwards
+    std::string dataDir{};      // empty: a fresh temporary folder, removed afterwards
+    int hostBanner = 0;         // the desktop host's stand-in banner height in pixels; 0: none
+    int viewPixels = 0;         // > 0: the view height the banner shrink divides by (a device's)
+    std::string picturesDir{};  // where saved photos go; empty: "Pictures" in the data folder
 };
 
 class Harness {
@@ -31,10 +46,16 @@ public:
     eng::Trace& trace();
     const std::string& dataDir() const { return dataDir_; }
 
-    // Starts the whole game as the program does.
+    // Starts the whole game as the program does; the game lives until the harness is gone.
     void launch();
+    // The game's application object and its context: the launched one, or one made now without
+    // launching, with the content search paths added (for tests of single screens).
+    bm::GameApp& app();
+    bm::Game& game() { return app().game(); }
     // Starts one scene as the first scene.
     void start(eng::ScenePtr scene);
+    // Starts a scene "Test" holding one TestScreen made with game(); the scene's tree owns it.
+    TestScreen& startTestScreen();
     // Runs frames until this much simulated time has passed.
     void advance(double seconds);
     void frames(int n);
@@ -55,6 +76,8 @@ public:
     // The centre of a node's bounding box in world (design) space: where to tap it.
     eng::Vec2 centreOf(const eng::Node& node) const;
 
+    // Messages sent to the host so far (trace "host" records), in order.
+    std::vector<std::string> hostMessages() const;
     // Effect files played since the given time (trace "effect" records), in order.
     std::vector<std::string> effectsSince(double time) const;
     // Names of the scenes entered, in order.
@@ -63,10 +86,13 @@ public:
     std::string screenshot(const std::string& fileName);
 
 private:
+    bm::GameConfig gameConfig() const;
+
     HarnessConfig config_;
     std::string dataDir_;
     bool ownDataDir_ = false;
     std::unique_ptr<eng::Engine> engine_;
+    std::unique_ptr<bm::GameApp> app_;  // destroyed after the engine, whose scenes hold its context
 };
 
 // The built content folder the tests load from.

@@ -1,0 +1,46 @@
+#include "policy.h"
+
+#include "action.h"
+#include "engine.h"
+#include "log.h"
+#include "splash.h"
+#include "store.h"
+#include "texture.h"
+
+namespace bm {
+
+std::shared_ptr<Policy> Policy::create(Game& game) {
+    return makeScreen<Policy>(game);
+}
+
+eng::ScenePtr Policy::createScene(Game& game) {
+    return makeScreenScene<Policy>("Policy", game);
+}
+
+bool Policy::init() {
+    game_.engine.textures().removeAll();
+    eng::logLine("policy");
+    eng::Store& store = game_.engine.store();
+    store.setBool("scaleY", false);
+    store.setInt("adData", 0);
+    store.setBool("soundState", true);
+    store.setBool("effectState", true);
+    store.setBool("firstStart", true);
+    store.setBool("touchState", true);
+    store.setBool("bannerAllowed", false);
+    store.setInt("useCase", 2);
+    store.setInt("load", 5);
+    store.setInt("show", 1);
+    eng::logLine("policy");
+    return true;
+}
+
+void Policy::onEnterTransitionDidFinish() {
+    loadAd::onEnterTransitionDidFinish();
+    runAction(eng::sequence({eng::delay(0.4), eng::call([this] {
+                                 eng::logLine("policy splash call");
+                                 runScene(Splash::createScene(game_));
+                             })}));
+}
+
+}  // namespace bm

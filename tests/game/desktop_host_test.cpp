@@ -1,0 +1,155 @@
+// The desktop host: photos saved as new files in the pictures folder, the stand-in banner's
+// answer one second after a banner request and its strip, and where the pictures folder is.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "files.h"
+#include "harness.h"
+#include "promo/desktop_host.h"
+#include "promo/host_bridge.h"
+#include "store.h"
+
+using namespace eng;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kFrame = 1.0 / 30.0;
+const std::string kBannerWithReport =
+    R"({"calling_method_name":"loadAdMobBanner","calling_method_params":{"bundleid":"loadADMob"}})";
+
+std::string slurp(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// The colour of one pixel of a PNG, as 0xRRGGBB.
+uint32_t pixel(const std::string& png, int x, int y) {
+    SDL_Surface* loaded = IMG_Load(png.c_str());
+    if (!loaded) return 0xffffffffu;
+    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    const auto* p = static_cast<const uint8_t*>(rgb->pixels) + y * rgb->pitch + x * 4;
+    const uint32_t c = (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+    SDL_FreeSurface(rgb);
+    return c;
+}
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        std::string t = (fs::temp_directory_path() / "bm-host-XXXXXX").string();
+        path = mkdtemp(t.data());
+    }
+    ~TempDir() { fs::remove_all(path); }
+};
+
+}  // namespace
+
+TEST(DesktopHost, SavePhotoCopiesTheCaptureIntoANewFileEveryTime) {
+    bmtest::Harness h;
+    const fs::path pictures = fs::path(h.dataDir()) / "Pictures";
+    const fs::path capture = h.engine().files().writablePath() + "GalleryImageName.png";
+    const std::regex name(R"(Brindlemoor-\d{8}-\d{6}(-\d+)?\.png)");
+    std::set<fs::path> seen;
+    for (const char* photo : {"first photo", "second photo", "third photo"}) {
+        std::ofstream(capture, std::ios::binary) << photo;
+        h.game().host.SendMessageWithParams("savePhoto");
+        const fs::path saved = h.app().desktopHost().lastPhoto();
+        EXPECT_EQ(saved.parent_path(), pictures);
+        EXPECT_TRUE(std::regex_match(saved.filename().string(), name)) << saved;
+        EXPECT_TRUE(seen.insert(saved).second) << "written over: " << saved;
+        EXPECT_EQ(slurp(saved), photo);
+    }
+    // The earlier photos are as they were.
+    EXPECT_EQ(std::distance(fs::directory_iterator(pictures), fs::directory_iterator()), 3);
+    std::set<std::string> contents;
+    for (const auto& f : fs::directory_iterator(pictures)) contents.insert(slurp(f.path()));
+    EXPECT_EQ(contents, (std::set<std::string>{"first photo", "second photo", "third photo"}));
+    EXPECT_EQ(h.hostMessages(),
+              std::vector<std::string>(3, R"({"calling_method_name":"savePhoto"})"));
+}
+
+TEST(DesktopHost, SavePhotoWithoutACaptureSavesNothing) {
+    bmtest::Harness h;
+    testing::internal::CaptureStderr();
+    h.game().host.SendMessageWithParams("savePhoto");
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log.rfind("HOST: savePhoto: no captured photo at ", 0), 0u) << log;
+    EXPECT_EQ(h.app().desktopHost().lastPhoto(), "");
+    EXPECT_FALSE(fs::exists(fs::path(h.dataDir()) / "Pictures"));
+}
+
+TEST(DesktopHost, AStandInBannerAnswersParameterisedRequestsOneSecondLater) {
+    const struct {
+        int banner;
+        bool withParams;
+        bool answered;
+    } cases[] = {{90, true, true}, {90, false, false}, {0, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.banner) + (c.withParams ? " with params" : " without"));
+        bmtest::Harness h({.hostBanner = c.banner});
+        h.start(Scene::create());
+        h.frames(3);
+        if (c.withParams)
+            h.game().host.SendMessageWithParams("loadAdMobBanner", bm::loadAdMobParams());
+        else
+            h.game().host.SendMessageWithParams("loadAdMobBanner");
+        testing::internal::CaptureStderr();
+        h.advance(1.0 - kFrame);
+        EXPECT_FALSE(h.store().has("adData"));
+        h.advance(kFrame);
+        EXPECT_EQ(h.store().getInt("adData", -1), c.answered ? c.banner : -1);
+        EXPECT_EQ(h.store().getBool("scaleY"), c.answered);
+        h.advance(2.0);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(h.hostMessages().size(), c.answered ? 2u : 1u);  // the request, then "hideAd"
+        if (c.answered) {
+            EXPECT_EQ(h.hostMessages().back(), R"({"calling_method_name":"hideAd"})");
+        }
+    }
+}
+
+TEST(DesktopHost, TheStripFillsTheBandTheShrinkLeavesWhileTheBannerShows) {
+    bmtest::Harness h({.hostBanner = 96});
+    h.start(Scene::create());  // black
+    testing::internal::CaptureStderr();
+    h.game().host.SendMessageWithParams("loadAdMobBanner", bm::loadAdMobParams());
+    h.advance(1.0);
+    const std::string hidden = h.screenshot("hidden.png");  // reported, then hidden by "hideAd"
+    h.game().host.SendMessageWithParams("showAd");
+    const std::string shown = h.screenshot("shown.png");
+    h.game().host.SendMessageWithParams("hideAd");
+    const std::string after = h.screenshot("after.png");
+    testing::internal::GetCapturedStderr();
+    // The shrink leaves 96 / 960 of the view: the top 96 design rows.
+    EXPECT_EQ(pixel(shown, 320, 48), 0xdfe6eeu);
+    EXPECT_EQ(pixel(shown, 320, 100), 0x000000u);
+    EXPECT_EQ(pixel(hidden, 320, 48), 0x000000u);
+    EXPECT_EQ(pixel(after, 320, 48), 0x000000u);
+}
+
+TEST(DesktopHost, PicturesGoWhereTheDesktopKeepsThem) {
+    TempDir home;
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedHome = oldHome ? oldHome : "";
+    setenv("HOME", home.path.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home.path / "config").c_str(), 1);
+    EXPECT_EQ(bm::picturesFolder(), (home.path / "Pictures").string());  // nothing configured
+    fs::create_directories(home.path / "config");
+    std::ofstream(home.path / "config" / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+    EXPECT_EQ(bm::picturesFolder(), (home.path / "Bilder").string());
+    setenv("HOME", savedHome.c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+}
