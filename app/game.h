@@ -10,10 +10,12 @@ class Engine;
 namespace bm {
 
 class HostBridge;
+struct ReleaseConfig;
 
 struct Game {
     eng::Engine& engine;
     HostBridge& host;
+    const ReleaseConfig& release;  // the web addresses and the promotion server of this build
 };
 
 }  // namespace bm

@@ -18,10 +18,11 @@ void addContentSearchPaths(eng::Engine& engine) {
 
 GameApp::GameApp(eng::Engine& engine, GameConfig config)
     : engine_(engine),
+      release_(loadReleaseConfig(engine.files(), config.releaseFile)),
       bridge_(engine, config.viewPixels),
       host_(engine, bridge_,
             {.bannerPixels = config.hostBannerPixels, .picturesDir = config.picturesDir}),
-      game_{engine, bridge_} {
+      game_{engine, bridge_, release_} {
     bridge_.setHost(&host_);
     engine_.onBackground = [this] { applicationDidEnterBackground(); };
     engine_.onForeground = [this] { applicationWillEnterForeground(); };

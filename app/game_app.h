@@ -9,6 +9,7 @@
 #include "game.h"
 #include "promo/desktop_host.h"
 #include "promo/host_bridge.h"
+#include "release_config.h"
 
 namespace eng {
 class Engine;
@@ -20,6 +21,7 @@ struct GameConfig {
     int hostBannerPixels = 0;  // --host-banner: the desktop host reports banners this tall; 0: none
     int viewPixels = 0;        // > 0: the view height in pixels the banner shrink uses (tests)
     std::string picturesDir{};  // where saved photos go; empty: the player's pictures folder
+    std::string releaseFile = "release.json";  // --config: the release settings file
 };
 
 // Appends the game's content folders to the engine's search paths, in their fixed order
@@ -47,6 +49,7 @@ public:
 
 private:
     eng::Engine& engine_;
+    ReleaseConfig release_;
     HostBridge bridge_;
     DesktopHost host_;
     Game game_;

@@ -57,6 +57,8 @@ int main(int argc, char** argv) {
         if (options->quitAfter && engine.time() >= *options->quitAfter - kTimeEpsilon) engine.end(0);
     };
 
-    game = bm::launchGame(engine, {.hostBannerPixels = options->hostBanner});
+    bm::GameConfig gameConfig{.hostBannerPixels = options->hostBanner};
+    if (!options->configPath.empty()) gameConfig.releaseFile = options->configPath;
+    game = bm::launchGame(engine, gameConfig);
     return engine.run();
 }

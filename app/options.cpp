@@ -34,6 +34,7 @@ std::string usage() {
            "                         simulated clock (every frame is exactly 1/30 s)\n"
            "  --data-dir DIR         keep settings and photos in DIR\n"
            "  --content DIR          load the game's pictures and sounds from DIR\n"
+           "  --config FILE          release settings (web addresses, promotion server)\n"
            "  --script FILE          play timed input from FILE (format in the README)\n"
            "  --trace FILE           write what happens, one JSON object per line\n"
            "  --screenshot T:FILE    write the screen at T seconds to FILE (repeatable)\n"
@@ -64,11 +65,12 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::stri
         } else if (arg == "--headless") {
             o.headless = true;
         } else if (arg == "--data-dir" || arg == "--content" || arg == "--script" ||
-                   arg == "--trace") {
+                   arg == "--trace" || arg == "--config") {
             if (!value(v)) return std::nullopt;
             std::string& target = arg == "--data-dir"  ? o.dataDir
                                   : arg == "--content" ? o.contentDir
                                   : arg == "--script"  ? o.scriptPath
+                                  : arg == "--config"  ? o.configPath
                                                        : o.tracePath;
             target = std::string(v);
         } else if (arg == "--screenshot") {

@@ -15,6 +15,7 @@ struct Options {
     bool headless = false;
     std::string dataDir;      // empty: the player's data folder
     std::string contentDir;   // empty: the built content next to the program
+    std::string configPath;   // empty: "release.json" in the content
     std::string scriptPath;
     std::string tracePath;
     struct Shot {

@@ -1,0 +1,48 @@
+#include "release_config.h"
+
+#include <jansson.h>
+
+#include "files.h"
+#include "json.h"
+#include "log.h"
+
+namespace bm {
+
+ReleaseConfig loadReleaseConfig(const eng::Files& files, const std::string& file) {
+    ReleaseConfig config;
+    const auto text = files.readFile(file);
+    if (!text) {
+        eng::logLine("CONFIG: release settings '" + file + "' not found: no web addresses");
+        return config;
+    }
+    json_error_t error;
+    eng::JsonPtr doc(json_loadb(text->data(), text->size(), 0, &error));
+    if (!doc) {
+        eng::logLine("CONFIG: " + file + ":" + std::to_string(error.line) + ":" +
+                     std::to_string(error.column) + ": " + error.text);
+        return config;
+    }
+    if (!json_is_object(doc.get())) {
+        eng::logLine("CONFIG: " + file + ": the settings must be one JSON object");
+        return config;
+    }
+    const struct {
+        const char* key;
+        std::string ReleaseConfig::*field;
+    } keys[] = {{"publisherAppsUrl", &ReleaseConfig::publisherAppsUrl},
+                {"storePageUrl", &ReleaseConfig::storePageUrl},
+                {"privacyPolicyUrl", &ReleaseConfig::privacyPolicyUrl},
+                {"promotionServer", &ReleaseConfig::promotionServer}};
+    for (const auto& k : keys) {
+        json_t* value = json_object_get(doc.get(), k.key);
+        if (!value) continue;
+        if (!json_is_string(value)) {
+            eng::logLine(std::string("CONFIG: ") + file + ": '" + k.key + "' is not a text");
+            continue;
+        }
+        config.*k.field = json_string_value(value);
+    }
+    return config;
+}
+
+}  // namespace bm

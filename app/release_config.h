@@ -1,0 +1,25 @@
+// The release configuration: the web addresses the game opens and the promotion server. It is
+// read once at start from "release.json" in the content (or the file given with --config); no
+// address is built into the code. Depends on the engine's Files and jansson.
+#pragma once
+
+#include <string>
+
+namespace eng {
+class Files;
+}
+
+namespace bm {
+
+struct ReleaseConfig {
+    std::string publisherAppsUrl;  // the store's search page for the publisher's other apps
+    std::string storePageUrl;      // this game's own store page
+    std::string privacyPolicyUrl;  // the privacy page: a web address, or a content page name
+    std::string promotionServer;   // base address of the promotion feed; empty: no feed
+};
+
+// Reads the file (an absolute path, or a name looked up through the content). A missing or
+// broken file, or a member that is not a string, gives one "CONFIG:" log line and empty values.
+ReleaseConfig loadReleaseConfig(const eng::Files& files, const std::string& file);
+
+}  // namespace bm

@@ -1,0 +1,51 @@
+// The release settings: read from the content, from another file, and safely when broken.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "files.h"
+#include "harness.h"
+#include "release_config.h"
+
+TEST(ReleaseConfig, TheContentCarriesEveryAddress) {
+    bmtest::Harness h;
+    const bm::ReleaseConfig c = bm::loadReleaseConfig(h.engine().files(), "release.json");
+    EXPECT_EQ(c.publisherAppsUrl.rfind("https://", 0), 0u);
+    EXPECT_EQ(c.storePageUrl.rfind("https://", 0), 0u);
+    EXPECT_FALSE(c.privacyPolicyUrl.empty());
+    EXPECT_TRUE(c.promotionServer.empty());  // the example build asks no server
+}
+
+TEST(ReleaseConfig, BrokenSettingsGiveOneLineAndEmptyValues) {
+    bmtest::Harness h;
+    const std::string dir = h.dataDir();
+    const struct {
+        const char* name;
+        const char* text;  // nullptr: no file
+        const char* line;
+        const char* promotion;
+    } cases[] = {
+        {"missing.json", nullptr, "CONFIG: release settings '", ""},
+        {"broken.json", "{\"promotionServer\": ", "CONFIG: ", ""},
+        {"array.json", "[1, 2]", "the settings must be one JSON object", ""},
+        {"typed.json", "{\"promotionServer\": 7, \"storePageUrl\": \"https://a.example/\"}",
+         "'promotionServer' is not a text", ""},
+        {"good.json", "{\"promotionServer\": \"http://127.0.0.1:8765/\", \"extra\": 1}", nullptr,
+         "http://127.0.0.1:8765/"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir + "/" + c.name;
+        if (c.text) std::ofstream(path) << c.text;
+        testing::internal::CaptureStderr();
+        const bm::ReleaseConfig config = bm::loadReleaseConfig(h.engine().files(), path);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(config.promotionServer, c.promotion) << c.name;
+        if (c.line) {
+            EXPECT_NE(err.find(c.line), std::string::npos) << c.name << ": " << err;
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.name << ": " << err;
+        } else {
+            EXPECT_EQ(err, "") << c.name;
+        }
+    }
+}
