@@ -13,6 +13,7 @@
 #include "files.h"
 #include "http.h"
 #include "log.h"
+#include "utf8.h"
 #include "platform.h"
 #include "renderer.h"
 
@@ -47,25 +48,6 @@ size_t findNoCase(std::string_view s, std::string_view needle, size_t from) {
         if (k == needle.size()) return i;
     }
     return std::string_view::npos;
-}
-
-void appendUtf8(std::string& out, uint32_t cp) {
-    if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 // The text of the entity whose body (between '&' and ';') is `name`; empty if we do not know it.

@@ -6,25 +6,17 @@
 
 #include "action.h"
 #include "engine.h"
+#include "headless_engine.h"
 #include "events.h"
 #include "files.h"
 #include "trace.h"
 #include "store.h"
 
 using namespace eng;
+using enginetest::TempDir;
 namespace fs = std::filesystem;
 
 namespace {
-
-class TempDir {
-public:
-    TempDir() {
-        std::string t = (fs::temp_directory_path() / "bm-director-XXXXXX").string();
-        path = mkdtemp(t.data());
-    }
-    ~TempDir() { fs::remove_all(path); }
-    std::string path;
-};
 
 // A scene that writes its lifecycle into a shared log.
 class ProbeScene : public Scene {
@@ -58,11 +50,7 @@ struct DirectorTest : ::testing::Test {
     std::vector<std::string> log;  // outlives the engine and its scenes
     std::unique_ptr<Engine> engine;
     void SetUp() override {
-        EngineConfig c;
-        c.headless = true;
-        c.contentRoot = dir.path;
-        c.dataDir = dir.path + "/data";
-        engine = std::make_unique<Engine>(c);
+        engine = enginetest::makeHeadlessEngine(dir.path);
     }
     void TearDown() override { engine.reset(); }
 };

@@ -5,22 +5,14 @@
 #include <filesystem>
 
 #include "engine.h"
+#include "headless_engine.h"
 #include "physics.h"
 
 using namespace eng;
+using enginetest::TempDir;
 namespace fs = std::filesystem;
 
 namespace {
-
-class TempDir {
-public:
-    TempDir() {
-        std::string t = (fs::temp_directory_path() / "bm-physics-XXXXXX").string();
-        path = mkdtemp(t.data());
-    }
-    ~TempDir() { fs::remove_all(path); }
-    std::string path;
-};
 
 constexpr PhysicsMaterial kDull{.density = 1, .restitution = 0, .friction = 0.5f};
 constexpr float kBorder = 2;
@@ -38,11 +30,7 @@ struct PhysicsTest : ::testing::Test {
     NodePtr box;
 
     void SetUp() override {
-        EngineConfig c;
-        c.headless = true;
-        c.contentRoot = dir.path;
-        c.dataDir = dir.path + "/data";
-        engine = std::make_unique<Engine>(c);
+        engine = enginetest::makeHeadlessEngine(dir.path);
         scene = Scene::create();
         world = &addPhysicsWorld(*scene);
         room = Node::create();

@@ -12,33 +12,21 @@
 #include <thread>
 
 #include "engine.h"
+#include "headless_engine.h"
 #include "platform.h"
 #include "trace.h"
 
 using namespace eng;
+using enginetest::TempDir;
 namespace fs = std::filesystem;
 
 namespace {
-
-class TempDir {
-public:
-    TempDir() {
-        std::string t = (fs::temp_directory_path() / "bm-platform-XXXXXX").string();
-        path = mkdtemp(t.data());
-    }
-    ~TempDir() { fs::remove_all(path); }
-    std::string path;
-};
 
 struct PlatformTest : ::testing::Test {
     TempDir dir;
     std::unique_ptr<Engine> engine;
     void SetUp() override {
-        EngineConfig c;
-        c.headless = true;
-        c.contentRoot = dir.path;
-        c.dataDir = dir.path + "/data";
-        engine = std::make_unique<Engine>(c);
+        engine = enginetest::makeHeadlessEngine(dir.path);
     }
     void TearDown() override { engine.reset(); }
 

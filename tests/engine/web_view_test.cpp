@@ -8,25 +8,17 @@
 #include <fstream>
 
 #include "engine.h"
+#include "headless_engine.h"
 #include "events.h"
 #include "renderer.h"
 #include "test_http_server.h"
 #include "web_view.h"
 
 using namespace eng;
+using enginetest::TempDir;
 namespace fs = std::filesystem;
 
 namespace {
-
-class TempDir {
-public:
-    TempDir() {
-        std::string t = (fs::temp_directory_path() / "bm-webview-XXXXXX").string();
-        path = mkdtemp(t.data());
-    }
-    ~TempDir() { fs::remove_all(path); }
-    std::string path;
-};
 
 constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
@@ -51,11 +43,7 @@ struct WebViewTest : ::testing::Test {
     std::shared_ptr<WebView> view;
 
     void SetUp() override {
-        EngineConfig c;
-        c.headless = true;
-        c.contentRoot = dir.path;
-        c.dataDir = dir.path + "/data";
-        engine = std::make_unique<Engine>(c);
+        engine = enginetest::makeHeadlessEngine(dir.path);
         std::ofstream(dir.path + "/privacy.html") << longPage();
         scene = Scene::create();
         engine->runWithScene(scene);
