@@ -66,6 +66,17 @@ std::vector<SceneContract> sceneContracts() {
         {"Kid1", girlBones(true), {"Breathing"}},
         {"Kid2", girlBones(false), {"Breathing"}},
         {"Teacher", {"CentrBone/FaceBone", "CentrBone/BodyBone"}, {"Breathing", "HandMovement"}},
+        // The main menu: its buttons, the embedded teacher and clouds, and the title's motions.
+        {"MainScene", {"Play", "MoreApps", "Teacher", "Cloud"}, {"Ani", "Breathing", "Play"}},
+        {"Cloud", {}, {"CloudMove"}},
+        // The more-apps panel: the privacy note and the promotion slots it keeps hidden.
+        {"mainAdPort",
+         {"ad", "newImg", "privacyBtn", "modal/cross", "modal/link", "modal/btnOk"},
+         {"policyInComing", "policyOutGoing"}},
+        // The exit dialog: the buttons are tested in the space of "text".
+        {"exitMenu", {"text", "text/Sprite_1", "text/yes", "text/no"}, {"exitIn", "exitOut"}},
+        // The big banner: the close button and the card the popup swaps for a downloaded one.
+        {"promotion/BigBannerPotrate", {"cross", "white"}, {"ShowAdd", "Empty"}},
     };
 }
 

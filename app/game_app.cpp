@@ -6,6 +6,7 @@
 #include "files.h"
 #include "log.h"
 #include "policy.h"
+#include "promo/promotion.h"
 #include "renderer.h"
 #include "store.h"
 
@@ -30,6 +31,8 @@ GameApp::GameApp(eng::Engine& engine, GameConfig config)
         engine_.drawOverlay = [this](eng::Renderer& renderer) { host_.drawBanner(renderer); };
 }
 
+GameApp::~GameApp() { Promotion::release(game_); }
+
 bool GameApp::applicationDidFinishLaunching() {
     // The engine has made its window (or off-screen target) already and always stretches the
     // 640 x 960 design area over all of it; it has no statistics overlay to turn off.
@@ -43,7 +46,7 @@ bool GameApp::applicationDidFinishLaunching() {
     store.setBool("isAdLoaded", false);
     bridge_.SendMessageWithParams("loadAdMobBanner");
     store.setBool("downloadBigBanner", false);
-    // The promotion downloader's feed request (Promotion singleton, callForLinks) goes here.
+    Promotion::getInstance(game_).callForLinks();
     eng::logLine("app delegate");
     engine_.runWithScene(std::move(first));
     return true;

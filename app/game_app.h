@@ -32,6 +32,7 @@ class GameApp {
 public:
     // Hooks the engine's background and foreground calls; launches nothing yet.
     explicit GameApp(eng::Engine& engine, GameConfig config = {});
+    ~GameApp();  // releases the run's promotion downloader
     GameApp(const GameApp&) = delete;
     GameApp& operator=(const GameApp&) = delete;
 

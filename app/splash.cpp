@@ -5,27 +5,13 @@
 #include "events.h"
 #include "loading_bar.h"
 #include "log.h"
+#include "menus/main_menu.h"
 #include "scene_file.h"
-#include "sprite.h"
 #include "store.h"
 #include "texture.h"
 #include "timeline.h"
 
 namespace bm {
-
-namespace {
-
-// Where the loading screen leads until the main menu exists: the loading backdrop, nothing else.
-eng::ScenePtr placeholderScene(Game& game) {
-    auto scene = eng::Scene::create();
-    scene->setName("Placeholder");
-    auto sky = eng::Sprite::create(game.engine.textures(), "loadingSc/bg.png");
-    sky->setPosition(320, 480);
-    scene->addChild(std::move(sky));
-    return scene;
-}
-
-}  // namespace
 
 std::shared_ptr<Splash> Splash::create(Game& game) {
     return makeScreen<Splash>(game);
@@ -74,7 +60,7 @@ void Splash::makeLoad() {
     if (percent_ >= 100) {
         enableSceneTouch();
         game_.engine.events().removeAll();
-        runScene(placeholderScene(game_));  // the main menu, once it exists
+        runScene(MainMenu::createScene(game_));
         return;
     }
     runAction(eng::sequence({eng::delay(0.1), eng::call([this] { makeLoad(); })}));

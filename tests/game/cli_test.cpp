@@ -121,6 +121,6 @@ TEST_F(Cli, TheWholeLaunchIsInTheTrace) {
     const std::string lines = slurp(trace);
     for (const char* line : {"{\"t\": 0.0, \"event\": \"scene\", \"name\": \"Policy\"}",
                              "{\"t\": 0.4, \"event\": \"scene\", \"name\": \"Splash\"}",
-                             "{\"t\": 5.3, \"event\": \"scene\", \"name\": \"Placeholder\"}"})
+                             "{\"t\": 5.3, \"event\": \"scene\", \"name\": \"MainMenu\"}"})
         EXPECT_NE(lines.find(line), std::string::npos) << line << "\n" << lines;
 }

@@ -107,7 +107,7 @@ TEST(Launch, TheBarFinishesAfterFiftyStepsAndTheGameFadesOnWithTheGateOpenAgain)
         {kSplashBuilt + 0.1 - kFrame, 2, "Splash", false},
         {kSplashBuilt + 0.1, 4, "Splash", false},
         {kBarFull - kFrame, 98, "Splash", false},
-        {kBarFull, 100, "Placeholder", true},
+        {kBarFull, 100, "MainMenu", true},
     };
     for (const Probe& p : probes) {
         h.advance(p.time - h.now());
@@ -116,12 +116,14 @@ TEST(Launch, TheBarFinishesAfterFiftyStepsAndTheGameFadesOnWithTheGateOpenAgain)
         EXPECT_EQ(h.scenesEntered().back(), p.scene);
         EXPECT_EQ(h.store().getBool("touchState", true), p.gate);
         // Nothing listens while loading: touches have nowhere to go.
-        EXPECT_EQ(h.engine().events().size(), 0u);
+        if (std::string_view(p.scene) == "Splash") {
+            EXPECT_EQ(h.engine().events().size(), 0u);
+        }
     }
     EXPECT_TRUE(h.engine().inTransition());
     h.advance(0.5);
     EXPECT_FALSE(h.engine().inTransition());
-    EXPECT_EQ(h.scenesEntered(), (std::vector<std::string>{"Policy", "Splash", "Placeholder"}));
+    EXPECT_EQ(h.scenesEntered(), (std::vector<std::string>{"Policy", "Splash", "MainMenu"}));
 }
 
 TEST(Launch, ABarLeftOnAnOddValueStillFinishes) {
@@ -136,7 +138,7 @@ TEST(Launch, ABarLeftOnAnOddValueStillFinishes) {
     EXPECT_EQ(h.scenesEntered().back(), "Splash");
     h.advance(0.1);
     EXPECT_FLOAT_EQ(bar->percent(), 100);
-    EXPECT_EQ(h.scenesEntered().back(), "Placeholder");
+    EXPECT_EQ(h.scenesEntered().back(), "MainMenu");
 }
 
 TEST(Launch, TheBackgroundStopsTheBarAndTheForegroundContinuesIt) {
@@ -158,7 +160,7 @@ TEST(Launch, TheBackgroundStopsTheBarAndTheForegroundContinuesIt) {
     h.advance(kBarFull + 3.0 - kFrame - h.now());
     EXPECT_FLOAT_EQ(bar->percent(), 98);
     h.advance(kFrame);
-    EXPECT_EQ(h.scenesEntered().back(), "Placeholder");
+    EXPECT_EQ(h.scenesEntered().back(), "MainMenu");
 }
 
 TEST(Launch, SoundSwitchedOffInAPreviousRunIsOnAgain) {

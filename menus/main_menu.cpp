@@ -1,0 +1,298 @@
+#include "main_menu.h"
+
+#include <cassert>
+#include <string>
+
+#include "action.h"
+#include "engine.h"
+#include "events.h"
+#include "promo/host_bridge.h"
+#include "log.h"
+#include "menus/rss_apps_policy.h"
+#include "particles.h"
+#include "release_config.h"
+#include "physics.h"
+#include "platform.h"
+#include "promo/main_ad.h"
+#include "scene_file.h"
+#include "sprite.h"
+#include "store.h"
+#include "texture.h"
+#include "timeline.h"
+
+namespace bm {
+
+namespace {
+
+constexpr float kHoldScale = 1.2f;  // the more-apps button grows while it is held
+
+// Where the play button leads until the level selection exists: the loading backdrop.
+eng::ScenePtr placeholderScene(Game& game) {
+    auto scene = eng::Scene::create();
+    scene->setName("Placeholder");
+    auto sky = eng::Sprite::create(game.engine.textures(), "loadingSc/bg.png");
+    sky->setPosition(320, 480);
+    scene->addChild(std::move(sky));
+    return scene;
+}
+
+// The named child of the scene file's root, or nullptr with one log line.
+eng::Node* part(eng::Node& root, const char* name) {
+    eng::Node* node = root.getChildByName(name);
+    if (!node) eng::logLine(std::string("MENU: MainScene has no node '") + name + "'");
+    return node;
+}
+
+// The node's own timeline, loaded from its scene file and run on it; nullptr without a node.
+eng::Timeline* runOwnTimeline(eng::SceneReader& scenes, eng::Node* node, const char* file) {
+    if (!node) return nullptr;
+    std::shared_ptr<eng::Timeline> timeline = scenes.loadTimeline(file);
+    eng::Timeline* raw = timeline.get();
+    eng::runTimeline(*node, std::move(timeline));
+    return raw;
+}
+
+// The node's bounding box (in its parent's space) holds the design point.
+bool hits(const eng::Node* node, eng::Vec2 world) {
+    if (!node || !node->parent()) return false;
+    return node->boundingBox().contains(node->parent()->convertToNodeSpace(world));
+}
+
+void play(eng::Timeline* timeline, const char* animation, bool loop) {
+    if (timeline) timeline->play(animation, loop);
+}
+
+}  // namespace
+
+std::shared_ptr<MainMenu> MainMenu::create(Game& game, eng::PhysicsWorld& world) {
+    return makeScreen<MainMenu>(game, world);
+}
+
+eng::ScenePtr MainMenu::createScene(Game& game) {
+    auto scene = eng::Scene::create();
+    scene->setName("MainMenu");
+    eng::PhysicsWorld& world = eng::addPhysicsWorld(*scene);
+    if (auto layer = create(game, world)) {
+        layer->setName("MainMenu");
+        scene->addChild(std::move(layer));
+    }
+    return scene;
+}
+
+bool MainMenu::init(eng::PhysicsWorld& world) {
+    eng::Engine& engine = game_.engine;
+    engine.textures().removeAll();
+    blocked_ = false;
+
+    // The edge box keeps bodies of the scene file on screen, with room above the top edge.
+    const eng::Size visible = engine.visibleSize();
+    auto edge = eng::Node::create();
+    edge->setName("EdgeBox");
+    edge->setPosition(visible.width / 2, visible.height / 2);
+    eng::PhysicsBody::edgeBox(world, *edge, {visible.width, visible.height + 200}, 3);
+    addChild(std::move(edge));
+
+    listener_ = std::make_shared<eng::TouchListener>();
+    listener_->swallow = true;
+    listener_->onBegan = [this](const eng::Touch& t) { return onTouchBegan(t); };
+    listener_->onMoved = [this](const eng::Touch& t) { onTouchMoved(t); };
+    listener_->onEnded = [this](const eng::Touch& t) { onTouchEnded(t); };
+    listener_->onCancelled = [this](const eng::Touch& t) { onTouchEnded(t); };
+    engine.events().addWithSceneGraphPriority(listener_, *this);
+
+    privacyEnabled_ = playEnabled_ = moreAppsEnabled_ = true;
+
+    heartTrail_ = eng::ParticleSystem::create(engine, "particles/playHeart.plist");
+    stars_ = eng::ParticleSystem::create(engine, "particles/stars.plist");
+    shine_ = eng::ParticleSystem::create(engine, "particles/shineStar.plist");
+
+    eng::SceneReader& scenes = engine.scenes();
+    rootHolder_ = scenes.load("MainScene");
+    root_ = rootHolder_.get();
+    root_->setPosition(0, 0);
+    std::shared_ptr<eng::Timeline> timeline = scenes.loadTimeline("MainScene");
+    mainTimeline_ = timeline.get();
+    eng::runTimeline(*root_, std::move(timeline));
+    mainTimeline_->gotoFrameAndPause(0);
+
+    playbackGroundMusic("bg.mp3");
+
+    play_ = part(*root_, "Play");
+    moreApps_ = part(*root_, "MoreApps");
+    teacher_ = part(*root_, "Teacher");
+    cloud_ = part(*root_, "Cloud");
+    teacherTimeline_ = runOwnTimeline(scenes, teacher_, "Teacher");
+    cloudTimeline_ = runOwnTimeline(scenes, cloud_, "Cloud");
+    return true;
+}
+
+void MainMenu::onEnter() {
+    assert(rootHolder_ && "the main menu enters the stage once");
+    addSoundButton({50, 250}, *this);
+
+    heartTrail_->setPosition(480, 320);
+    addChild(heartTrail_, 6);
+    heartTrail_->stopSystem();
+
+    privacyButton_ = eng::Sprite::create(game_.engine.textures(), "privacybtn.png");
+    privacyButton_->setName("PrivacyButton");
+    privacyButton_->setPosition(550, 40);
+    addChild(privacyButton_, 1);
+
+    shine_->setPosition(290, 220);
+    addChild(shine_, 6);
+    stars_->setPosition(480, 320);
+    addChild(stars_, 6);
+
+    addChild(std::move(rootHolder_), 0);
+
+    eng::Store& store = game_.engine.store();
+    store.setBool("bannerAllowed", true);
+    // Written before the panel reads it, so the panel knows it is on the main menu from the
+    // first visit on.
+    store.setBool("isOnMain", true);
+    panel_ = mainAd::createmainAd(game_, nullptr, *this);
+    store.setBool("isAdShowing", false);
+    game_.host.SendMessageWithParams("hideAd");
+
+    setScaleY(1);
+    if (panel_) {
+        panel_->setName("mainAd");
+        addChild(panel_, 30);
+    }
+    setSceneScale(*this);
+
+    loadAd::onEnter();
+}
+
+void MainMenu::onEnterTransitionDidFinish() {
+    loadAd::onEnterTransitionDidFinish();
+    // The teacher breathes, waves with a sprinkle of stars, and the clouds drift on.
+    runAction(eng::repeatForever(eng::sequence({
+        eng::delay(0.5),
+        eng::call([this] { play(teacherTimeline_, "Breathing", false); }),
+        eng::delay(4.1),
+        eng::call([this] {
+            play(teacherTimeline_, "HandMovement", false);
+            stars_->resetSystem();
+        }),
+        eng::delay(0.83),
+        eng::call([this] { play(cloudTimeline_, "CloudMove", true); }),
+        eng::delay(16),
+    })));
+    // The title comes in, then the welcome, and the title breathes from then on.
+    runAction(eng::sequence({
+        eng::delay(0.5),
+        eng::call([this] { play(mainTimeline_, "Ani", false); }),
+        eng::delay(4),
+        eng::call([this] {
+            playEffect("sounds/welcome.mp3");
+            play(mainTimeline_, "Breathing", true);
+        }),
+        eng::delay(3),
+    }));
+}
+
+bool MainMenu::onTouchBegan(const eng::Touch& touch) {
+    blocked_ = game_.engine.store().getBool("isAdShowing", false);
+    if (!isSceneTouchEnable() || blocked()) return false;
+
+    playEffect("sounds/selection.mp3");
+    heartTrail_->setPosition(convertToNodeSpace(touch.location));
+    heartTrail_->resetSystem();
+
+    // The privacy button first: it clears the play flag, so a touch on both opens only the popup.
+    if (privacyEnabled_ && hits(privacyButton_.get(), touch.location)) openPrivacyPopup();
+    if (playEnabled_ && hits(play_, touch.location)) {
+        startPlay();
+        return true;
+    }
+    if (moreAppsEnabled_ && hits(moreApps_, touch.location)) {
+        holdTouch_ = touch.id;
+        holdMoreApps();
+    }
+    return !blocked();
+}
+
+void MainMenu::onTouchMoved(const eng::Touch& touch) {
+    heartTrail_->setPosition(convertToNodeSpace(touch.location));
+    if (holdingMoreApps_ && touch.id == holdTouch_ && !hits(moreApps_, touch.location))
+        releaseMoreApps();
+}
+
+void MainMenu::onTouchEnded(const eng::Touch& touch) {
+    heartTrail_->stopSystem();
+    if (holdingMoreApps_ && touch.id == holdTouch_) releaseMoreApps();
+}
+
+void MainMenu::openPrivacyPopup() {
+    stopAllEffect();
+    waitingForPopup_ = true;
+    playEffect("sounds/selection.mp3");
+    game_.host.SendMessageWithParams("hideAd");
+    game_.engine.store().setBool("privacyload", false);
+    if (auto popup = RssAppsPolicy::createRssAppsPolicy(game_, nullptr, *this)) {
+        popup->setName("RssAppsPolicy");
+        // Over the menu's effects and the panel's note button, under the exit dialog.
+        popup->setGlobalZOrder(21);
+        popup_ = popup;
+        addChild(popup, 3);
+        popup->showpolicyBg();
+    }
+    // Closed after the popup is made: making a popup opens the gate.
+    disableSceneTouch();
+    privacyEnabled_ = moreAppsEnabled_ = playEnabled_ = false;
+    privacyload();
+}
+
+void MainMenu::startPlay() {
+    stopAllEffect();
+    game_.engine.events().removeAll();
+    disableSceneTouch();
+    play(mainTimeline_, "Play", false);
+    playEffect("sounds/selection.mp3");
+    shine_->resetSystem();
+    runScene(placeholderScene(game_));  // the level selection, once it exists
+}
+
+void MainMenu::holdMoreApps() {
+    stopAllEffect();
+    holdingMoreApps_ = true;
+    moreApps_->stopAllActions();
+    auto hold = eng::spawn({
+        eng::eased(eng::Ease::QuadOut, eng::scaleTo(kMoreAppsHold, kHoldScale)),
+        eng::sequence({eng::delay(kMoreAppsHold), eng::call([this] {
+                           holdingMoreApps_ = false;
+                           moreApps_->runAction(eng::eased(eng::Ease::BackOut, eng::scaleTo(0.25, 1)));
+                           playEffect("sounds/updated/selection.mp3");
+                           const std::string& url = game_.release.publisherAppsUrl;
+                           if (!url.empty()) game_.engine.platform().openUrl(url);
+                       })}),
+    });
+    moreApps_->runAction(std::move(hold));
+}
+
+void MainMenu::releaseMoreApps() {
+    holdingMoreApps_ = false;
+    moreApps_->stopAllActions();
+    moreApps_->runAction(eng::eased(eng::Ease::BackOut, eng::scaleTo(0.25, 1)));
+}
+
+void MainMenu::privacyload() {
+    waitingForPopup_ = true;
+    const bool closed = game_.engine.store().getBool("privacyload", false);
+    if (!closed) {
+        runAction(eng::sequence({eng::delay(2), eng::call([this] { privacyload(); })}));
+        return;
+    }
+    runAction(eng::sequence({eng::delay(1), eng::call([this] { wakeUp(); })}));
+}
+
+void MainMenu::wakeUp() {
+    waitingForPopup_ = false;
+    // The exit dialog keeps the gate closed while it is up; it reopens it itself.
+    if (!panel_ || !panel_->isDialogOpen()) enableSceneTouch();
+    moreAppsEnabled_ = playEnabled_ = privacyEnabled_ = true;
+}
+
+}  // namespace bm

@@ -1,0 +1,218 @@
+#include "main_ad.h"
+
+#include "action.h"
+#include "engine.h"
+#include "events.h"
+#include "host_bridge.h"
+#include "log.h"
+#include "menu.h"
+#include "platform.h"
+#include "scene_file.h"
+#include "store.h"
+#include "timeline.h"
+
+namespace bm {
+
+namespace {
+
+constexpr int kGateTag = 0x6a7e;      // the pending reopening of the gate
+constexpr int kBackKeyPriority = 3;   // after every scene-graph listener
+constexpr float kDialogTextLift = 80;  // "Sprite_1" sits this much lower in the file
+// The note draws at 20; the menu's privacy popup at 21, over the note's button; the dialog over
+// both, as the back key may open it while the popup is up.
+constexpr float kPanelZ = 20;
+constexpr float kDialogZ = 22;
+
+}  // namespace
+
+std::shared_ptr<mainAd> mainAd::createmainAd(Game& game, eng::Menu* menu, eng::Node& owner) {
+    return makeScreen<mainAd>(game, menu, owner);
+}
+
+mainAd::~mainAd() {
+    if (keyListener_) game_.engine.events().remove(keyListener_.get());
+}
+
+bool mainAd::init(eng::Menu* menu, eng::Node& owner) {
+    owner_ = owner.weak_from_this();
+    if (menu) menu_ = std::static_pointer_cast<eng::Menu>(menu->shared_from_this());
+    eng::Store& store = game_.engine.store();
+    onMain_ = store.getBool("isOnMain", false);
+
+    // Heard before everything the menu shows, its privacy popup included (whose page view claims
+    // the touches on it).
+    setGlobalZOrder(kDialogZ);
+    touchListener_ = std::make_shared<eng::TouchListener>();
+    touchListener_->swallow = true;
+    touchListener_->onBegan = [this](const eng::Touch& t) { return onTouchBegan(t); };
+    game_.engine.events().addWithSceneGraphPriority(touchListener_, *this);
+
+    store.setBool("isAdShowing", false);
+    modalOpen_ = false;
+    dialogOpen_ = false;
+    flagA_ = false;
+    flagB_ = true;
+
+    eng::SceneReader& scenes = game_.engine.scenes();
+    eng::NodePtr root = scenes.load("mainAdPort");
+    root->setPosition(320, 480);
+    root->setAnchorPoint({0.5f, 0.5f});
+    root->setGlobalZOrder(kPanelZ);
+    std::shared_ptr<eng::Timeline> timeline = scenes.loadTimeline("mainAdPort");
+    panelTimeline_ = timeline.get();
+    eng::runTimeline(*root, std::move(timeline));
+    panelTimeline_->gotoFrameAndPause(0);
+    panelRoot_ = root.get();
+    addChild(std::move(root), 0);
+
+    ad_ = panelRoot_->getChildByName("ad");
+    newImg_ = panelRoot_->getChildByName("newImg");
+    privacyBtn_ = panelRoot_->getChildByName("privacyBtn");
+    if (eng::Node* modal = panelRoot_->getChildByName("modal")) {
+        cross_ = modal->getChildByName("cross");
+        link_ = modal->getChildByName("link");
+        btnOk_ = modal->getChildByName("btnOk");
+    }
+    if (link_) link_->setPosition(link_->position() + eng::Vec2{6, 0});
+    for (eng::Node* slot : {ad_, newImg_}) {
+        if (!slot) continue;
+        slot->setVisible(false);
+        slot->setOpacity(0);
+    }
+    loadDefault2();
+    return true;
+}
+
+void mainAd::loadDefault2() {
+    enableSceneTouch();
+    dialogOpen_ = false;
+
+    keyListener_ = std::make_shared<eng::KeyListener>();
+    keyListener_->onBack = [weak = std::weak_ptr<eng::Node>(weak_from_this()), this] {
+        // A fixed-priority listener outlives scenes: only a live panel on stage hears it.
+        if (auto self = weak.lock(); self && self->isRunning()) onBackKey();
+    };
+    game_.engine.events().addWithFixedPriority(keyListener_, kBackKeyPriority);
+
+    eng::SceneReader& scenes = game_.engine.scenes();
+    eng::NodePtr root = scenes.load("exitMenu");
+    root->setPosition(320, 480);
+    root->setAnchorPoint({0.5f, 0.5f});
+    root->setGlobalZOrder(kDialogZ);
+    std::shared_ptr<eng::Timeline> timeline = scenes.loadTimeline("exitMenu");
+    dialogTimeline_ = timeline.get();
+    eng::runTimeline(*root, std::move(timeline));
+    dialogTimeline_->gotoFrameAndPause(0);
+    dialogRoot_ = root.get();
+    addChild(std::move(root), 0);
+
+    text_ = dialogRoot_->getChildByName("text");
+    if (text_) {
+        if (eng::Node* picture = text_->getChildByName("Sprite_1"))
+            picture->setPosition(picture->position() + eng::Vec2{0, kDialogTextLift});
+        yes_ = text_->getChildByName("yes");
+        no_ = text_->getChildByName("no");
+    }
+}
+
+bool mainAd::hits(const eng::Node* node, eng::Vec2 world) const {
+    if (!node || !node->parent()) return false;
+    return node->boundingBox().contains(node->parent()->convertToNodeSpace(world));
+}
+
+bool mainAd::onTouchBegan(const eng::Touch& touch) {
+    eng::logLine("inside promotion classs touch");
+    const eng::Vec2 p = touch.location;
+    // While the dialog is up only its two buttons are live; its closed state has no buttons.
+    if (dialogOpen_) {
+        testDialogButtons(p);
+        return false;
+    }
+    if (!isSceneTouchEnable()) return false;
+    if (!modalOpen_) {
+        if (privacyBtn_ && privacyBtn_->isVisible() && hits(privacyBtn_, p)) openModal();
+    } else if (hits(cross_, p) || hits(btnOk_, p)) {
+        closeModal();
+    }
+    return false;
+}
+
+void mainAd::openModal() {
+    disableSceneTouch();
+    privacyBtn_->setVisible(false);
+    if (link_) link_->setVisible(true);
+    panelTimeline_->play("policyInComing", false);
+    game_.engine.store().setBool("isAdShowing", true);
+    modalOpen_ = true;
+    reopenGateLater(false);
+}
+
+void mainAd::closeModal() {
+    disableSceneTouch();
+    applyPrivacyButtonRule();
+    if (link_) link_->setVisible(false);
+    modalOpen_ = false;
+    panelTimeline_->play("policyOutGoing", false);
+    reopenGateLater(true);
+}
+
+void mainAd::onBackKey() {
+    if (modalOpen_) {
+        closeModal();
+        return;
+    }
+    if (!dialogOpen_)
+        openDialog();
+    else
+        closeDialog(false);
+}
+
+void mainAd::openDialog() {
+    stopActionByTag(kGateTag);  // a gate that reopens later would let the menu through
+    dialogTimeline_->play("exitIn", false);
+    dialogOpen_ = true;
+    game_.host.SendMessageWithParams("hideAd");
+    applyPrivacyButtonRule();
+    disableSceneTouch();
+    setMenuEnabled(false);
+}
+
+void mainAd::closeDialog(bool alwaysHideBanner) {
+    dialogOpen_ = false;
+    loadingSnapshot_ = game_.engine.store().getBool("isOnLoading", false);
+    if (alwaysHideBanner || onMain_ || loadingSnapshot_) game_.host.SendMessageWithParams("hideAd");
+    reopenGateLater(false);
+    dialogTimeline_->play("exitOut", false);
+}
+
+void mainAd::testDialogButtons(eng::Vec2 world) {
+    if (!text_) return;
+    const eng::Vec2 p = text_->convertToNodeSpace(world);
+    if (no_ && no_->boundingBox().contains(p)) {
+        closeDialog(true);
+        return;
+    }
+    if (yes_ && yes_->boundingBox().contains(p)) game_.engine.platform().exitGame(0);
+}
+
+void mainAd::applyPrivacyButtonRule() {
+    if (privacyBtn_) privacyBtn_->setVisible(!(!flagA_ && flagB_));
+}
+
+void mainAd::reopenGateLater(bool clearAdShowing) {
+    stopActionByTag(kGateTag);
+    auto step = eng::sequence({eng::delay(kSettle), eng::call([this, clearAdShowing] {
+                                   enableSceneTouch();
+                                   if (clearAdShowing)
+                                       game_.engine.store().setBool("isAdShowing", false);
+                                   setMenuEnabled(true);
+                               })});
+    step->setTag(kGateTag);
+    runAction(std::move(step));
+}
+
+void mainAd::setMenuEnabled(bool enabled) {
+    if (auto menu = menu_.lock()) menu->setEnabled(enabled);
+}
+
+}  // namespace bm

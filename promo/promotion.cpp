@@ -1,0 +1,249 @@
+#include "promotion.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <iterator>
+#include <utility>
+
+#include "downloader.h"
+#include "engine.h"
+#include "files.h"
+#include "log.h"
+#include "release_config.h"
+#include "store.h"
+
+namespace bm {
+
+namespace {
+
+constexpr const char* kFeedPath = "PromoApps/FullScreenAds.xml";
+constexpr const char* kFeedTag = "Get Response";
+constexpr const char* kBatchId = "portrait1";
+constexpr double kConnectTimeout = 4;       // seconds
+constexpr size_t kMaxFeed = 256 << 10;      // bytes: the feed is a few lines of text
+constexpr size_t kMaxPicture = 8 << 20;     // bytes per picture
+constexpr uint32_t kMaxPictureSide = 4096;  // pixels
+
+// First portrait, first landscape, second portrait, second landscape.
+constexpr std::array<std::string_view, 4> kFileNames = {
+    "gameName0.png", "gameName1.png",   // not content
+    "gameName2.png", "gameName3.png"};  // not content
+
+std::string feedAddress(const std::string& server) {
+    if (server.empty()) return {};
+    return server.back() == '/' ? server + kFeedPath : server + "/" + kFeedPath;
+}
+
+// The width and height from a PNG's header, or false when the file does not start as one.
+bool pngHeader(const std::string& path, uint32_t& width, uint32_t& height) {
+    static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    unsigned char head[24];
+    const bool read = std::fread(head, 1, sizeof head, file) == sizeof head;
+    std::fclose(file);
+    if (!read || !std::equal(std::begin(kSignature), std::end(kSignature), head)) return false;
+    auto be32 = [&](int at) {
+        return uint32_t{head[at]} << 24 | uint32_t{head[at + 1]} << 16 |
+               uint32_t{head[at + 2]} << 8 | uint32_t{head[at + 3]};
+    };
+    width = be32(16);
+    height = be32(20);
+    return true;
+}
+
+}  // namespace
+
+bool isShowablePicture(const std::string& path) {
+    uint32_t width = 0, height = 0;
+    if (!pngHeader(path, width, height)) return false;
+    if (width == 0 || height == 0 || width > kMaxPictureSide || height > kMaxPictureSide)
+        return false;
+    SDL_Surface* pixels = IMG_Load(path.c_str());
+    if (!pixels) return false;
+    SDL_FreeSurface(pixels);
+    return true;
+}
+
+std::unique_ptr<Promotion> Promotion::s_instance;
+
+Promotion& Promotion::getInstance(Game& game) {
+    if (!s_instance || &s_instance->game_ != &game) {
+        s_instance.reset();  // another run's: its transfers end before this run's start
+        s_instance.reset(new Promotion(game));
+    }
+    return *s_instance;
+}
+
+void Promotion::release(const Game& game) {
+    if (s_instance && &s_instance->game_ == &game) s_instance.reset();
+}
+
+Promotion* Promotion::current() {
+    return s_instance.get();
+}
+
+Promotion::Promotion(Game& game) : game_(game) {}
+
+Promotion::~Promotion() {
+    alive_.reset();
+    // The clients abort what is in flight and join their workers; what they queued dies unrun.
+    downloader_.reset();
+    http_.reset();
+}
+
+void Promotion::makeClients() {
+    if (http_) return;
+    http_ = std::make_unique<eng::HttpClient>(inbox_);
+    downloader_ = std::make_unique<eng::Downloader>(inbox_);
+    downloader_->setMaxFileSize(kMaxPicture);
+    downloader_->onSuccess = [this](const std::string& url, const std::string& path,
+                                    const std::string& id) {
+        if (!url.empty()) --unitsInFlight_;
+        successCallback(url, path, id);
+    };
+    downloader_->onError = [this](const eng::DownloadUnit&, int, const std::string& message) {
+        --unitsInFlight_;
+        errorCallback(message);
+    };
+}
+
+void Promotion::schedulePump() {
+    if (pumpScheduled_) return;
+    pumpScheduled_ = true;
+    game_.engine.tasks().post([this, alive = std::weak_ptr<char>(alive_)] {
+        if (!alive.expired()) pump();
+    });
+}
+
+void Promotion::pump() {
+    pumpScheduled_ = false;
+    inbox_.runPending();
+    if (transfersInFlight() > 0 || inbox_.pending() > 0) schedulePump();
+}
+
+std::vector<std::string> Promotion::destinationPaths() const {
+    std::vector<std::string> paths;
+    for (std::string_view name : kFileNames)
+        paths.push_back(game_.engine.files().writablePath() + std::string(name));
+    return paths;
+}
+
+void Promotion::callForLinks() {
+    if (game_.engine.store().getBool("downloadBigBanner")) return;
+    const std::string address = feedAddress(game_.release.promotionServer);
+    if (address.empty()) return;  // no promotion server in this build
+    makeClients();
+    ++feedsInFlight_;
+    http_->get(
+        {.url = address, .tag = kFeedTag, .connectTimeout = kConnectTimeout, .maxBody = kMaxFeed},
+        [this](const eng::HttpResponse& response) {
+            --feedsInFlight_;
+            onHttpRequestCompletedBigBanner(response);
+        });
+    schedulePump();
+}
+
+void Promotion::onHttpRequestCompletedBigBanner(const eng::HttpResponse& response) {
+    // A failed request has been logged by the client; the next popup asks again.
+    if (!response.ok) return;
+    if (response.body.empty()) {
+        eng::logLine("PROMO: the promotion feed is empty");
+        return;
+    }
+    eng::Store& store = game_.engine.store();
+    store.setString("rulesloadBiggerBannerResponce", response.body);
+    const std::string feed = store.getString("rulesloadBiggerBannerResponce");
+    portraits_ = getData(feed, "portrait");
+    landscapes_ = getData(feed, "landscape");
+    links_ = getData(feed, "link");
+    if (portraits_.empty() || landscapes_.empty() || links_.empty()) {
+        eng::logLine("PROMO: the promotion feed lacks a portrait, landscape or link; ignored");
+        return;
+    }
+    // A feed with one entry of a kind uses it for both.
+    auto second = [](const std::vector<std::string>& list) {
+        return list.size() > 1 ? list[1] : list[0];
+    };
+    store.setString("BiggBannerlinkget0", links_[0]);
+    store.setString("BiggBannerlinkget1", second(links_));
+    const std::vector<std::string> urls = {portraits_[0], landscapes_[0], second(portraits_),
+                                           second(landscapes_)};
+    store.setBool("downloadBigBanner", false);
+    downloadImageFromUrlForNewClient(urls, {kFileNames.begin(), kFileNames.end()}, kBatchId);
+}
+
+void Promotion::downloadImageFromUrlForNewClient(const std::vector<std::string>& urls,
+                                                 const std::vector<std::string>& fileNames,
+                                                 const std::string& batchId) {
+    assert(urls.size() == fileNames.size());
+    eng::Store& store = game_.engine.store();
+    const std::string& folder = game_.engine.files().writablePath();
+    std::vector<eng::DownloadUnit> units;
+    for (size_t i = 0; i < urls.size(); ++i) {
+        const std::string path = folder + fileNames[i];
+        store.setString("ImagePath" + std::string("gameName") + std::to_string(i) + ".png", path);
+        // Keyed by its destination: two pictures from one address are still two files.
+        units.push_back({.sourceUrl = urls[i], .destinationPath = path, .customId = fileNames[i]});
+    }
+    makeClients();
+    downloader_->setConnectTimeout(kConnectTimeout);
+    unitsInFlight_ += static_cast<int>(units.size());
+    downloader_->startBatch(std::move(units), batchId);
+    schedulePump();
+}
+
+void Promotion::successCallback(const std::string& url, const std::string& path,
+                                const std::string& id) {
+    ++callbacks_;
+    if (!url.empty()) {
+        if (isShowablePicture(path)) {
+            showable_.insert(path);
+        } else {
+            showable_.erase(path);
+            std::error_code ec;
+            std::filesystem::remove(path, ec);
+            eng::logLine("PROMO: " + url + " is not a picture we can show; " + path + " discarded");
+        }
+    }
+    if (id != kBatchId) return;
+    for (const std::string& file : destinationPaths())
+        if (!showable_.contains(file)) return;  // the popup keeps its own picture
+    game_.engine.store().setBool("downloadBigBanner", true);
+}
+
+void Promotion::errorCallback(const std::string& error) {
+    (void)error;  // the client has logged it
+    ++callbacks_;
+    if (callbacks_ != 1) return;
+    eng::Store& store = game_.engine.store();
+    store.setString("rulesloadBiggerBannerResponce", "NULL");
+    store.setBool("downloadBigBanner", false);
+}
+
+std::vector<std::string> Promotion::getData(std::string_view text, std::string_view tag) {
+    const std::string open = "<" + std::string(tag);
+    const std::string close = "</" + std::string(tag);
+    std::vector<std::string> found;
+    size_t from = 0;
+    for (;;) {
+        const size_t at = text.find(open, from);
+        if (at == std::string_view::npos) break;
+        const size_t gt = text.find('>', at + open.size());
+        if (gt == std::string_view::npos) break;
+        const size_t start = gt + 1;
+        const size_t end = text.find(close, start);
+        if (end == std::string_view::npos) break;
+        found.emplace_back(text.substr(start, end - start));
+        from = end;
+    }
+    return found;
+}
+
+}  // namespace bm
