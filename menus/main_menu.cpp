@@ -24,8 +24,6 @@ namespace bm {
 
 namespace {
 
-constexpr float kHoldScale = 1.2f;  // the more-apps button grows while it is held
-
 // Where the play button leads until the level selection exists: the loading backdrop.
 eng::ScenePtr placeholderScene(Game& game) {
     auto scene = eng::Scene::create();
@@ -92,6 +90,11 @@ bool MainMenu::init(eng::PhysicsWorld& world) {
     eng::PhysicsBody::edgeBox(world, *edge, {visible.width, visible.height + 200}, 3);
     addChild(std::move(edge));
 
+    // The accelerometer is on; the menu does nothing with it.
+    accelListener_ = std::make_shared<eng::AccelerationListener>();
+    accelListener_->onAcceleration = [](const eng::Acceleration&) {};
+    engine.events().addWithSceneGraphPriority(accelListener_, *this);
+
     listener_ = std::make_shared<eng::TouchListener>();
     listener_->swallow = true;
     listener_->onBegan = [this](const eng::Touch& t) { return onTouchBegan(t); };
@@ -148,11 +151,9 @@ void MainMenu::onEnter() {
 
     eng::Store& store = game_.engine.store();
     store.setBool("bannerAllowed", true);
-    // Written before the panel reads it, so the panel knows it is on the main menu from the
-    // first visit on.
-    store.setBool("isOnMain", true);
     panel_ = mainAd::createmainAd(game_, nullptr, *this);
     store.setBool("isAdShowing", false);
+    store.setBool("isOnMain", true);
     game_.host.SendMessageWithParams("hideAd");
 
     setScaleY(1);
@@ -207,22 +208,22 @@ bool MainMenu::onTouchBegan(const eng::Touch& touch) {
         startPlay();
         return true;
     }
-    if (moreAppsEnabled_ && hits(moreApps_, touch.location)) {
-        holdTouch_ = touch.id;
-        holdMoreApps();
-    }
+    if (moreAppsEnabled_ && hits(moreApps_, touch.location)) openMoreApps();
     return !blocked();
 }
 
 void MainMenu::onTouchMoved(const eng::Touch& touch) {
     heartTrail_->setPosition(convertToNodeSpace(touch.location));
-    if (holdingMoreApps_ && touch.id == holdTouch_ && !hits(moreApps_, touch.location))
-        releaseMoreApps();
 }
 
-void MainMenu::onTouchEnded(const eng::Touch& touch) {
+void MainMenu::onTouchEnded(const eng::Touch&) {
     heartTrail_->stopSystem();
-    if (holdingMoreApps_ && touch.id == holdTouch_) releaseMoreApps();
+}
+
+bool MainMenu::blocked() const {
+    // A second popup can open while the wait wakes the menu every second: an open popup blocks.
+    const auto popup = popup_.lock();
+    return blocked_ || waitingForPopup_ || (popup && popup->isOpen());
 }
 
 void MainMenu::openPrivacyPopup() {
@@ -233,8 +234,6 @@ void MainMenu::openPrivacyPopup() {
     game_.engine.store().setBool("privacyload", false);
     if (auto popup = RssAppsPolicy::createRssAppsPolicy(game_, nullptr, *this)) {
         popup->setName("RssAppsPolicy");
-        // Over the menu's effects and the panel's note button, under the exit dialog.
-        popup->setGlobalZOrder(21);
         popup_ = popup;
         addChild(popup, 3);
         popup->showpolicyBg();
@@ -255,27 +254,11 @@ void MainMenu::startPlay() {
     runScene(placeholderScene(game_));  // the level selection, once it exists
 }
 
-void MainMenu::holdMoreApps() {
+void MainMenu::openMoreApps() {
     stopAllEffect();
-    holdingMoreApps_ = true;
-    moreApps_->stopAllActions();
-    auto hold = eng::spawn({
-        eng::eased(eng::Ease::QuadOut, eng::scaleTo(kMoreAppsHold, kHoldScale)),
-        eng::sequence({eng::delay(kMoreAppsHold), eng::call([this] {
-                           holdingMoreApps_ = false;
-                           moreApps_->runAction(eng::eased(eng::Ease::BackOut, eng::scaleTo(0.25, 1)));
-                           playEffect("sounds/updated/selection.mp3");
-                           const std::string& url = game_.release.publisherAppsUrl;
-                           if (!url.empty()) game_.engine.platform().openUrl(url);
-                       })}),
-    });
-    moreApps_->runAction(std::move(hold));
-}
-
-void MainMenu::releaseMoreApps() {
-    holdingMoreApps_ = false;
-    moreApps_->stopAllActions();
-    moreApps_->runAction(eng::eased(eng::Ease::BackOut, eng::scaleTo(0.25, 1)));
+    playEffect("sounds/updated/selection.mp3");
+    const std::string& url = game_.release.publisherAppsUrl;
+    if (!url.empty()) game_.engine.platform().openUrl(url);
 }
 
 void MainMenu::privacyload() {
@@ -285,13 +268,13 @@ void MainMenu::privacyload() {
         runAction(eng::sequence({eng::delay(2), eng::call([this] { privacyload(); })}));
         return;
     }
-    runAction(eng::sequence({eng::delay(1), eng::call([this] { wakeUp(); })}));
+    // From now on, every second for as long as the menu is shown.
+    runAction(eng::repeatForever(eng::sequence({eng::delay(1), eng::call([this] { wakeUp(); })})));
 }
 
 void MainMenu::wakeUp() {
     waitingForPopup_ = false;
-    // The exit dialog keeps the gate closed while it is up; it reopens it itself.
-    if (!panel_ || !panel_->isDialogOpen()) enableSceneTouch();
+    enableSceneTouch();
     moreAppsEnabled_ = playEnabled_ = privacyEnabled_ = true;
 }
 

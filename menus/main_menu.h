@@ -14,6 +14,7 @@ class Node;
 class ParticleSystem;
 class PhysicsWorld;
 class Sprite;
+class AccelerationListener;
 class Timeline;
 class TouchListener;
 struct Touch;
@@ -44,7 +45,8 @@ public:
     // Once shown: the teacher's endless loop and the title's opening with the welcome.
     void onEnterTransitionDidFinish() override;
 
-    // Waits for the privacy popup to close (checks every 2 s), then wakes the menu 1 s later.
+    // Waits for the privacy popup to close (checks every 2 s); from then on, every second, wakes
+    // the menu: clears the block, opens the gate and enables the three buttons.
     void privacyload();
 
     // For tests and the panel: what the tree owns, or nullptr before entry.
@@ -56,12 +58,11 @@ public:
     eng::ParticleSystem* heartTrail() const { return heartTrail_.get(); }
     mainAd* panel() const { return panel_.get(); }
     RssAppsPolicy* privacyPopup() const { return popup_.lock().get(); }
-    // Touches are refused: an ad or the privacy note is up, or the popup has not yet let go.
-    bool blocked() const { return blocked_ || waitingForPopup_; }
-
-    // Seconds the more-apps button must be held before the store page opens (a grown-up's
-    // gesture: a child's tap never leaves the game).
-    static constexpr double kMoreAppsHold = 2.0;
+    // The accelerometer's listener (its handler does nothing); owned by the menu.
+    eng::AccelerationListener* accelerationListener() const { return accelListener_.get(); }
+    // Touches are refused: an ad or the privacy note is up, the popup wait has not yet woken the
+    // menu, or a privacy popup is open.
+    bool blocked() const;
 
 private:
     bool onTouchBegan(const eng::Touch& touch);
@@ -70,11 +71,11 @@ private:
     // The three buttons, tested in this order by onTouchBegan.
     void openPrivacyPopup();
     void startPlay();
-    void holdMoreApps();
-    void releaseMoreApps();
+    void openMoreApps();
     void wakeUp();
 
     std::shared_ptr<eng::TouchListener> listener_;
+    std::shared_ptr<eng::AccelerationListener> accelListener_;
     std::shared_ptr<eng::ParticleSystem> heartTrail_;
     std::shared_ptr<eng::ParticleSystem> stars_;
     std::shared_ptr<eng::ParticleSystem> shine_;
@@ -96,9 +97,7 @@ private:
     bool playEnabled_ = false;
     bool moreAppsEnabled_ = false;
     bool blocked_ = false;          // "isAdShowing" as read at the last touch
-    bool waitingForPopup_ = false;  // from the privacy button until the wait has woken the menu
-    bool holdingMoreApps_ = false;
-    int holdTouch_ = -1;
+    bool waitingForPopup_ = false;  // set by the popup wait, cleared when it wakes the menu
 };
 
 }  // namespace bm

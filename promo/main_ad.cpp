@@ -15,13 +15,13 @@ namespace bm {
 
 namespace {
 
-constexpr int kGateTag = 0x6a7e;      // the pending reopening of the gate
 constexpr int kBackKeyPriority = 3;   // after every scene-graph listener
 constexpr float kDialogTextLift = 80;  // "Sprite_1" sits this much lower in the file
-// The note draws at 20; the menu's privacy popup at 21, over the note's button; the dialog over
-// both, as the back key may open it while the popup is up.
+// The note and the dialog draw over everything the menu shows, its privacy popup included. The
+// panel's own touch listener stays at the menu's level: as the menu's last child it still hears
+// before the popup's page view.
 constexpr float kPanelZ = 20;
-constexpr float kDialogZ = 22;
+constexpr float kDialogZ = 20;
 
 }  // namespace
 
@@ -39,15 +39,13 @@ bool mainAd::init(eng::Menu* menu, eng::Node& owner) {
     eng::Store& store = game_.engine.store();
     onMain_ = store.getBool("isOnMain", false);
 
-    // Heard before everything the menu shows, its privacy popup included (whose page view claims
-    // the touches on it).
-    setGlobalZOrder(kDialogZ);
     touchListener_ = std::make_shared<eng::TouchListener>();
     touchListener_->swallow = true;
     touchListener_->onBegan = [this](const eng::Touch& t) { return onTouchBegan(t); };
     game_.engine.events().addWithSceneGraphPriority(touchListener_, *this);
 
     store.setBool("isAdShowing", false);
+    firstTime_ = true;
     modalOpen_ = false;
     dialogOpen_ = false;
     flagA_ = false;
@@ -79,12 +77,24 @@ bool mainAd::init(eng::Menu* menu, eng::Node& owner) {
         slot->setVisible(false);
         slot->setOpacity(0);
     }
+
+    // The start: busy with the gate closed, both let go after 4 s whatever is up by then.
+    busy_ = true;
+    disableSceneTouch();
+    runAction(eng::sequence({eng::delay(kStartGate), eng::call([this] {
+                                 busy_ = false;
+                                 enableSceneTouch();
+                             })}));
+    busy_ = true;
+    modalClosedByKey_ = false;
     loadDefault2();
     return true;
 }
 
 void mainAd::loadDefault2() {
     enableSceneTouch();
+    firstTime_ = false;
+    busy_ = false;
     dialogOpen_ = false;
 
     keyListener_ = std::make_shared<eng::KeyListener>();
@@ -121,19 +131,23 @@ bool mainAd::hits(const eng::Node* node, eng::Vec2 world) const {
 }
 
 bool mainAd::onTouchBegan(const eng::Touch& touch) {
+    if (busy_) return false;
     eng::logLine("inside promotion classs touch");
     const eng::Vec2 p = touch.location;
-    // While the dialog is up only its two buttons are live; its closed state has no buttons.
-    if (dialogOpen_) {
+    // A closed gate or an open dialog leaves only the dialog's two buttons live.
+    if (!isSceneTouchEnable() || dialogOpen_) {
         testDialogButtons(p);
         return false;
     }
-    if (!isSceneTouchEnable()) return false;
-    if (!modalOpen_) {
-        if (privacyBtn_ && privacyBtn_->isVisible() && hits(privacyBtn_, p)) openModal();
-    } else if (hits(cross_, p) || hits(btnOk_, p)) {
-        closeModal();
+    if (privacyBtn_ && privacyBtn_->isVisible() && hits(privacyBtn_, p)) {
+        openModal();
+        return false;
     }
+    if (privacyBtn_ && !privacyBtn_->isVisible() && (hits(cross_, p) || hits(btnOk_, p))) {
+        closeModal();
+        return false;
+    }
+    testDialogButtons(p);
     return false;
 }
 
@@ -157,8 +171,16 @@ void mainAd::closeModal() {
 }
 
 void mainAd::onBackKey() {
-    if (modalOpen_) {
-        closeModal();
+    // Once only: a hidden privacy button means the note may be up, so the key closes it first.
+    if (privacyBtn_ && !privacyBtn_->isVisible() && !modalClosedByKey_) {
+        modalClosedByKey_ = true;
+        privacyBtn_->setVisible(true);
+        applyPrivacyButtonRule();
+        disableSceneTouch();
+        modalOpen_ = false;
+        if (link_) link_->setVisible(false);
+        panelTimeline_->play("policyOutGoing", false);
+        reopenGateLater(true);
         return;
     }
     if (!dialogOpen_)
@@ -168,11 +190,14 @@ void mainAd::onBackKey() {
 }
 
 void mainAd::openDialog() {
-    stopActionByTag(kGateTag);  // a gate that reopens later would let the menu through
-    dialogTimeline_->play("exitIn", false);
-    dialogOpen_ = true;
-    game_.host.SendMessageWithParams("hideAd");
+    if (!modalOpen_) {
+        dialogTimeline_->play("exitIn", false);
+        dialogOpen_ = true;
+        game_.host.SendMessageWithParams("hideAd");
+    }
     applyPrivacyButtonRule();
+    modalOpen_ = false;
+    panelTimeline_->play("policyOutGoing", false);
     disableSceneTouch();
     setMenuEnabled(false);
 }
@@ -200,15 +225,12 @@ void mainAd::applyPrivacyButtonRule() {
 }
 
 void mainAd::reopenGateLater(bool clearAdShowing) {
-    stopActionByTag(kGateTag);
-    auto step = eng::sequence({eng::delay(kSettle), eng::call([this, clearAdShowing] {
-                                   enableSceneTouch();
-                                   if (clearAdShowing)
-                                       game_.engine.store().setBool("isAdShowing", false);
-                                   setMenuEnabled(true);
-                               })});
-    step->setTag(kGateTag);
-    runAction(std::move(step));
+    runAction(eng::sequence({eng::delay(kSettle), eng::call([this, clearAdShowing] {
+                                 enableSceneTouch();
+                                 if (clearAdShowing)
+                                     game_.engine.store().setBool("isAdShowing", false);
+                                 setMenuEnabled(true);
+                             })}));
 }
 
 void mainAd::setMenuEnabled(bool enabled) {

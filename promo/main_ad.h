@@ -30,18 +30,22 @@ public:
     // Unregisters the back-key listener.
     ~mainAd() override;
     // Creation step: the touch listener, "mainAdPort" stopped at frame 0 with its slots hidden,
-    // then the exit dialog (loadDefault2).
+    // the 4 s busy start, then the exit dialog (loadDefault2).
     bool init(eng::Menu* menu, eng::Node& owner);
-    // Builds the exit dialog from "exitMenu" (stopped at frame 0) and registers the back key at
-    // fixed priority 3.
+    // Builds the exit dialog from "exitMenu" (stopped at frame 0), registers the back key at
+    // fixed priority 3, opens the gate and clears busy and first-time.
     void loadDefault2();
 
-    // The back key (heard only while the panel is on stage): closes the privacy note if it is
-    // open, else opens or closes the dialog.
+    // The back key (heard only while the panel is on stage): the first time the privacy button
+    // is hidden it closes the privacy note; otherwise it opens or closes the dialog.
     void onBackKey();
 
     bool isModalOpen() const { return modalOpen_; }
     bool isDialogOpen() const { return dialogOpen_; }
+    // Touches are ignored while set: during creation only.
+    bool isBusy() const { return busy_; }
+    // Set at creation, cleared once the exit dialog is built.
+    bool isFirstTime() const { return firstTime_; }
     // "isOnMain" as read at creation.
     bool onMain() const { return onMain_; }
     // For tests: nodes of the two scene files (the panel's tree owns them), or nullptr.
@@ -55,6 +59,8 @@ public:
 
     // Seconds the gate stays closed while the modal or the dialog moves away.
     static constexpr double kSettle = 0.5;
+    // Seconds after creation at which the gate opens whatever is up.
+    static constexpr double kStartGate = 4.0;
 
 private:
     bool onTouchBegan(const eng::Touch& touch);
@@ -63,11 +69,12 @@ private:
     void openDialog();
     // Both ways of closing the dialog: the back key, and "no" (which always hides the banner).
     void closeDialog(bool alwaysHideBanner);
-    // The dialog's buttons, tested in the space of "text" while the dialog is open.
+    // The dialog's buttons, tested in the space of "text" whether it is open or not (the content
+    // keeps them off screen while it is closed).
     void testDialogButtons(eng::Vec2 world);
     void applyPrivacyButtonRule();
     // After kSettle seconds: the gate opens (and "isAdShowing" clears, if asked) and the menu is
-    // enabled. A newer call, or opening the dialog, cancels a pending one.
+    // enabled.
     void reopenGateLater(bool clearAdShowing);
     void setMenuEnabled(bool enabled);
     bool hits(const eng::Node* node, eng::Vec2 world) const;
@@ -92,7 +99,10 @@ private:
     eng::Node* yes_ = nullptr;
     eng::Node* no_ = nullptr;
 
+    bool busy_ = false;
     bool modalOpen_ = false;
+    bool modalClosedByKey_ = false;
+    bool firstTime_ = false;
     bool dialogOpen_ = false;
     bool loadingSnapshot_ = false;  // "isOnLoading" when the dialog last closed
     bool onMain_ = false;

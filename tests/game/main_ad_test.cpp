@@ -1,11 +1,15 @@
-// The more-apps panel over the main menu: the back key's order (note, then dialog), the privacy
-// note, the exit dialog's "no" and "yes" (the whole program, in a child process), the closed gate
-// that leaves only the dialog live, and a menu that has gone.
+// The more-apps panel over the main menu: its start, the back key's order (dialog, then the
+// note's closing once, then the dialog's closing), the privacy note, the exit dialog's "no" and
+// "yes" (the whole program, in a child process), the buttons' tests that run open or closed with
+// the content keeping them out of reach, the closed gate that leaves only the dialog live, the
+// dialog over the privacy popup, and a menu that has gone.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -14,6 +18,7 @@
 #include "engine.h"
 #include "events.h"
 #include "main_menu_fixture.h"
+#include "menus/main_menu.h"
 #include "menus/rss_apps_policy.h"
 #include "promo/main_ad.h"
 #include "timeline.h"
@@ -35,10 +40,11 @@ constexpr const char* kHideAd = "{\"calling_method_name\":\"hideAd\"}";
 
 struct PanelRun : MenuRun {
     bm::mainAd* panel = nullptr;
+    // Past the panel's start timer, with the title in and the buttons up.
     void start() {
         MenuRun::start();
         panel = menu->panel();
-        h.advance(2.5);  // the title is in, the buttons are up
+        h.advance(bm::mainAd::kStartGate + 0.5);
     }
     std::string dialogAnimation() const { return panel->dialogTimeline()->animationName(); }
     std::string noteAnimation() const { return panel->panelTimeline()->animationName(); }
@@ -52,14 +58,46 @@ struct PanelRun : MenuRun {
     }
 };
 
+// The node's box on screen, in design coordinates.
+eng::Rect worldBox(const eng::Node& node) {
+    const eng::Rect box = node.boundingBox();
+    const Vec2 a = node.parent()->convertToWorldSpace(box.origin);
+    const Vec2 b = node.parent()->convertToWorldSpace(
+        {box.origin.x + box.size.width, box.origin.y + box.size.height});
+    return {{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::abs(b.x - a.x), std::abs(b.y - a.y)}};
+}
+
+bool onScreen(const eng::Rect& r) {
+    return r.origin.x < 640 && r.origin.x + r.size.width > 0 && r.origin.y < 960 &&
+           r.origin.y + r.size.height > 0;
+}
+
 }  // namespace
 
-TEST(MainAd, TheBackKeyOpensTheDialogThenClosesItThenOpensItAgain) {
-    PanelRun r;
+TEST(MainAd, TheStartLeavesThePanelFreeAndOpensTheGateAtFourSecondsWhateverIsUp) {
+    MenuRun r;
     r.start();
+    bm::mainAd* panel = r.menu->panel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->isBusy());
+    EXPECT_FALSE(panel->isFirstTime());
+    EXPECT_TRUE(r.gateOpen());
+    r.h.advance(2.0);
+    r.h.back();  // the dialog closes the gate...
+    ASSERT_TRUE(panel->isDialogOpen());
+    r.h.advance(bm::mainAd::kStartGate - kFrame - r.h.now());
+    EXPECT_FALSE(r.gateOpen());
+    r.h.advance(kFrame);
+    EXPECT_TRUE(r.gateOpen());  // ...and the start timer opens it under the dialog
+    EXPECT_TRUE(panel->isDialogOpen());
+}
+
+TEST(MainAd, TheBackKeyOpensTheDialogThenClosesTheNoteOnceThenClosesTheDialog) {
+    PanelRun r;
+    ASSERT_NO_FATAL_FAILURE(r.start());
     ASSERT_NE(r.panel, nullptr);
     EXPECT_TRUE(r.panel->privacyButton()->isVisible());
-    EXPECT_TRUE(r.panel->onMain());
+    EXPECT_FALSE(r.panel->onMain());  // "isOnMain" is written after the first panel is made
 
     r.h.back();
     EXPECT_TRUE(r.panel->isDialogOpen());
@@ -67,19 +105,61 @@ TEST(MainAd, TheBackKeyOpensTheDialogThenClosesItThenOpensItAgain) {
     EXPECT_EQ(r.h.hostMessages().back(), kHideAd);
     EXPECT_FALSE(r.panel->privacyButton()->isVisible());
     EXPECT_FALSE(r.gateOpen());
-    EXPECT_EQ(r.noteAnimation(), "");  // the note was never in: nothing flies out
+    EXPECT_EQ(r.noteAnimation(), "policyOutGoing");
 
+    // The second key is taken as closing the note: it flies out again, the dialog stays.
     r.h.advance(1.0);
+    EXPECT_FALSE(r.panel->panelTimeline()->isPlaying());
+    r.h.store().setBool("isAdShowing", true);
     r.h.back();
-    const double closed = r.h.now();
+    const double second = r.h.now();
+    EXPECT_EQ(r.noteAnimation(), "policyOutGoing");
+    EXPECT_TRUE(r.panel->panelTimeline()->isPlaying());
+    EXPECT_TRUE(r.panel->isDialogOpen());
+    EXPECT_EQ(r.dialogAnimation(), "exitIn");
+    EXPECT_FALSE(r.panel->privacyButton()->isVisible());
+    r.expectGateOpensAt(second + bm::mainAd::kSettle);
+    EXPECT_FALSE(r.h.store().getBool("isAdShowing", true));
+    EXPECT_TRUE(r.panel->isDialogOpen());
+
+    // The third closes the dialog; on a first visit it leaves the banner alone.
+    r.h.advance(1.0);
+    const size_t sent = r.h.hostMessages().size();
+    r.h.back();
+    const double third = r.h.now();
     EXPECT_FALSE(r.panel->isDialogOpen());
     EXPECT_EQ(r.dialogAnimation(), "exitOut");
-    r.expectGateOpensAt(closed + bm::mainAd::kSettle);
+    EXPECT_EQ(r.h.hostMessages().size(), sent);
+    r.h.advance(third + bm::mainAd::kSettle - r.h.now());
+    EXPECT_TRUE(r.gateOpen());
 
+    r.h.advance(1.0);
     r.h.back();
     EXPECT_TRUE(r.panel->isDialogOpen());
     EXPECT_EQ(r.dialogAnimation(), "exitIn");
     EXPECT_FALSE(r.panel->privacyButton()->isVisible());  // it does not come back
+}
+
+TEST(MainAd, OnALaterVisitClosingTheDialogByTheKeyHidesTheBanner) {
+    PanelRun r;
+    ASSERT_NO_FATAL_FAILURE(r.start());
+    r.h.engine().replaceScene(bm::MainMenu::createScene(r.h.game()), 0.5);
+    r.h.advance(1.0);
+    auto* menu = dynamic_cast<bm::MainMenu*>(r.h.find("MainMenu"));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(menu->panel(), nullptr);
+    EXPECT_TRUE(menu->panel()->onMain());
+    r.h.advance(bm::mainAd::kStartGate);
+    for (int i = 0; i < 2; ++i) {
+        r.h.back();
+        r.h.advance(1.0);
+    }
+    ASSERT_TRUE(menu->panel()->isDialogOpen());
+    const size_t sent = r.h.hostMessages().size();
+    r.h.back();
+    EXPECT_FALSE(menu->panel()->isDialogOpen());
+    ASSERT_EQ(r.h.hostMessages().size(), sent + 1);
+    EXPECT_EQ(r.h.hostMessages().back(), kHideAd);
 }
 
 TEST(MainAd, TheNoteBlocksTheMenuAndItsOkClosesItForGood) {
@@ -123,6 +203,7 @@ TEST(MainAd, TheBackKeyClosesAnOpenNoteBeforeItOpensTheDialog) {
     EXPECT_FALSE(r.panel->isModalOpen());
     EXPECT_FALSE(r.panel->isDialogOpen());
     EXPECT_EQ(r.noteAnimation(), "policyOutGoing");
+    EXPECT_FALSE(r.panel->privacyButton()->isVisible());
     r.expectGateOpensAt(closed + bm::mainAd::kSettle);
     EXPECT_FALSE(r.h.store().getBool("isAdShowing", true));
 
@@ -149,6 +230,59 @@ TEST(MainAd, NoClosesTheDialogAndTheMenuWorksHalfASecondLater) {
     r.tapOn("MainScene/Play");
     r.h.advance(0.5);
     EXPECT_EQ(r.h.scenesEntered().back(), "Placeholder");
+}
+
+TEST(MainAd, TheContentKeepsYesAndNoOffScreenWhileTheDialogIsClosed) {
+    PanelRun r;
+    r.start();
+    auto expectButtons = [&](bool shown) {
+        for (const eng::Node* button : {r.panel->yesButton(), r.panel->noButton()}) {
+            ASSERT_NE(button, nullptr);
+            SCOPED_TRACE(button->name());
+            EXPECT_EQ(onScreen(worldBox(*button)), shown);
+        }
+    };
+    {
+        SCOPED_TRACE("frame 0");
+        expectButtons(false);
+    }
+    r.h.back();
+    r.h.advance(1.0);
+    {
+        SCOPED_TRACE("open");
+        expectButtons(true);
+    }
+    r.h.tap(kNo);
+    r.h.advance(1.0);
+    {
+        SCOPED_TRACE("after exitOut");
+        expectButtons(false);
+    }
+}
+
+TEST(MainAd, TheDialogsButtonsAnswerWhetherItIsOpenOrNot) {
+    struct Case {
+        const char* name;
+        Vec2 at;
+        bool exitOut;  // "no": the dialog plays its closing
+        bool ends;     // "yes": the game ends
+    };
+    const Case cases[] = {
+        {"no", kNo, true, false},
+        {"yes", kYes, false, true},
+        {"beside them", {320, 150}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PanelRun r;
+        r.start();
+        ASSERT_FALSE(r.panel->isDialogOpen());
+        // The closed dialog's buttons brought where a finger reaches them.
+        r.h.find("MainMenu/mainAd/exitMenu/text")->setPosition(0, 0);
+        r.h.tap(c.at);
+        EXPECT_EQ(r.dialogAnimation() == "exitOut", c.exitOut);
+        EXPECT_EQ(r.h.engine().ended(), c.ends);
+    }
 }
 
 TEST(MainAd, WhileTheGateIsClosedATouchReachesOnlyTheDialog) {
@@ -179,33 +313,30 @@ TEST(MainAd, WhileTheGateIsClosedATouchReachesOnlyTheDialog) {
         r.start();
         r.h.tap(kPrivacy);
         ASSERT_NE(r.menu->privacyPopup(), nullptr);
-        r.h.tap(kInfo);
-        // The closed dialog's buttons are off screen; even where they can be reached, they
-        // are not live.
-        r.h.find("MainMenu/mainAd/exitMenu/text")->setPosition(0, 0);
-        r.h.tap(kYes);
-        r.h.tap(kNo);
-        r.h.advance(1.0);
-        EXPECT_EQ(r.dialogAnimation(), "");
+        ASSERT_FALSE(r.gateOpen());
+        r.h.tap(kInfo);  // the note's button does not open the note
         EXPECT_FALSE(r.panel->isModalOpen());
-        EXPECT_FALSE(r.h.engine().ended());
+        r.h.find("MainMenu/mainAd/exitMenu/text")->setPosition(0, 0);
+        r.h.tap(kNo);  // but the dialog's test runs
+        EXPECT_EQ(r.dialogAnimation(), "exitOut");
     }
 }
 
-TEST(MainAd, TheDialogOverThePrivacyPopupKeepsTheGateUntilItCloses) {
-    PanelRun r;
-    r.start();
-    r.h.tap(kPrivacy);
-    r.h.back();  // the dialog opens over the popup
-    r.h.advance(1.0);
-    r.h.tap({596.63f, 803.21f});  // the popup's cross, beside the dialog
-    EXPECT_FALSE(r.menu->privacyPopup()->isOpen());
-    r.h.advance(4.0);  // the menu has woken up behind the dialog
-    EXPECT_FALSE(r.menu->blocked());
-    EXPECT_FALSE(r.gateOpen());
-    r.h.tap(kNo);
-    r.h.advance(bm::mainAd::kSettle);
-    EXPECT_TRUE(r.gateOpen());
+TEST(MainAd, TheDialogOverThePrivacyPopupHearsItsButtons) {
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "yes" : "no");
+        PanelRun r;
+        r.start();
+        r.h.tap(kPrivacy);
+        r.h.back();  // the dialog opens over the popup and its page
+        r.h.advance(1.0);
+        ASSERT_TRUE(r.menu->privacyPopup()->isOpen());
+        ASSERT_TRUE(r.panel->isDialogOpen());
+        r.h.tap(yes ? kYes : kNo);
+        EXPECT_EQ(r.h.engine().ended(), yes);
+        EXPECT_EQ(r.panel->isDialogOpen(), yes);
+        EXPECT_TRUE(r.menu->privacyPopup()->isOpen());  // the popup goes by its own cross
+    }
 }
 
 TEST(MainAd, ALeftMenuNoLongerHearsTheBackKey) {

@@ -1,6 +1,7 @@
 // The main menu: its two opening sequences and the teacher's loop, the music and the sound
 // toggle across visits, the order of its buttons, the block while an ad or the privacy popup is
-// up, the play button, the heart trail and the held more-apps button.
+// up (and its wait that wakes the menu every second from then on), the play button, the heart
+// trail, the more-apps button and the accelerometer.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -189,37 +190,74 @@ TEST(MainMenu, TheHeartTrailFollowsTheFingerAndStopsWithIt) {
     EXPECT_FALSE(trail->isEmitting());
 }
 
-TEST(MainMenu, TheStorePageOpensOnlyAfterTheMoreAppsButtonIsHeld) {
-    struct Case {
-        double held;
-        bool moveOff;
-        bool opens;
-    };
-    const double hold = bm::MainMenu::kMoreAppsHold;
-    const Case cases[] = {
-        {kFrame, false, false},        // a child's tap
-        {hold - kFrame, false, false},  // let go just before
-        {hold + 0.5, true, false},     // the finger slid off the button
-        {hold, false, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.held);
-        MenuRun r;
-        r.start();
-        r.h.advance(2.5);
-        const Vec2 button = r.h.centreOf(*r.node("MainScene/MoreApps"));
-        r.h.touchDown(button);
-        if (c.moveOff) r.h.touchMove({button.x + 150, button.y});
-        r.h.advance(c.held);
-        r.h.touchUp(button);
-        r.h.advance(0.5);
-        const auto opened = r.h.trace().find("open-url");
-        ASSERT_EQ(opened.size(), c.opens ? 1u : 0u);
-        EXPECT_EQ(r.count("sounds/updated/selection.mp3"), c.opens ? 1 : 0);
-        if (c.opens) {
-            EXPECT_EQ(opened[0]->fields.at("url"), r.h.game().release.publisherAppsUrl);
-        }
-        EXPECT_FLOAT_EQ(r.node("MainScene/MoreApps")->scaleX(), 1.0f);  // back to its size
-        EXPECT_EQ(r.h.scenesEntered(), std::vector<std::string>{"MainMenu"});
+TEST(MainMenu, ATapOnMoreAppsOpensThePublishersPageAtOnce) {
+    MenuRun r;
+    r.start();
+    r.h.advance(2.5);
+    const Vec2 button = r.h.centreOf(*r.node("MainScene/MoreApps"));
+    r.h.touchDown(button);
+    // Down is enough: the page opens before the finger lifts.
+    const auto opened = r.h.trace().find("open-url");
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0]->fields.at("url"), r.h.game().release.publisherAppsUrl);
+    EXPECT_EQ(r.count("sounds/updated/selection.mp3"), 1);
+    r.h.touchUp(button);
+    r.h.advance(2.5);
+    EXPECT_EQ(r.h.trace().find("open-url").size(), 1u);  // once per tap
+    EXPECT_EQ(r.h.scenesEntered(), std::vector<std::string>{"MainMenu"});
+
+    // Refused while an ad shows.
+    r.h.store().setBool("isAdShowing", true);
+    r.h.tap(button);
+    EXPECT_EQ(r.h.trace().find("open-url").size(), 1u);
+}
+
+TEST(MainMenu, TheAccelerometerIsOnAndChangesNothing) {
+    MenuRun r;
+    r.start();
+    r.h.advance(2.5);
+    eng::AccelerationListener* listener = r.menu->accelerationListener();
+    ASSERT_NE(listener, nullptr);
+    ASSERT_TRUE(listener->onAcceleration);
+    const size_t registered = r.h.engine().events().size();
+    r.h.engine().injectAcceleration(0.3f, -0.9f, 0.1f);
+    r.h.advance(0.5);
+    EXPECT_EQ(r.count("sounds/selection.mp3"), 0);
+    EXPECT_EQ(r.h.scenesEntered(), std::vector<std::string>{"MainMenu"});
+    r.h.engine().events().remove(listener);
+    EXPECT_EQ(r.h.engine().events().size(), registered - 1);  // it was registered
+}
+
+TEST(MainMenu, OnceThePopupHasClosedTheMenuWakesEverySecond) {
+    MenuRun r;
+    r.start();
+    r.h.advance(2.5);
+    // The wait looks 2 s after the privacy button, wakes the menu 1 s later, then every second.
+    const double woke = r.h.now() + 3.0;
+    r.h.tap(kPrivacy);
+    r.h.tap(kCross);
+    r.h.advance(woke - r.h.now());
+    ASSERT_TRUE(r.gateOpen());
+    for (int i = 1; i <= 3; ++i) {
+        SCOPED_TRACE(i);
+        r.h.store().setBool("touchState", false);
+        r.h.advance(woke + i - kFrame - r.h.now());
+        EXPECT_FALSE(r.gateOpen());
+        r.h.advance(kFrame);
+        EXPECT_TRUE(r.gateOpen());
     }
+    // A second popup opens; the wake goes on opening the gate, yet the menu under it stays shut.
+    r.h.tap(kPrivacy);
+    ASSERT_NE(r.menu->privacyPopup(), nullptr);
+    EXPECT_TRUE(r.menu->privacyPopup()->isOpen());
+    bm::RssAppsPolicy* second = r.menu->privacyPopup();
+    r.h.advance(1.5);
+    EXPECT_TRUE(r.gateOpen());
+    // Outside the page (which takes the touches on it): the privacy button again.
+    EXPECT_FALSE(admitted(r, kPrivacy));
+    EXPECT_EQ(r.menu->privacyPopup(), second);
+    r.h.tap(kCross);
+    EXPECT_FALSE(r.menu->privacyPopup()->isOpen());
+    r.h.advance(3.0);  // the second popup's own wait has looked and woken the menu too
+    EXPECT_TRUE(admitted(r, kEmptyGrass));
 }
