@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "events.h"
+#include "banner_scene.h"
 #include "harness.h"
 #include "promo/big_banner_promotion.h"
 #include "promo/promotion.h"
@@ -31,37 +32,7 @@ const eng::Vec2 kCross{600, 130};
 const eng::Vec2 kCard{320, 566};
 const std::string kClick = "sounds/selection.mp3";
 
-// A scene layer with the frame's touch head: the gate, then the banner wait, then its click.
-class BannerScene final : public bm::loadAd {
-public:
-    static std::shared_ptr<BannerScene> create(bm::Game& game) {
-        return bm::makeScreen<BannerScene>(game);
-    }
-    explicit BannerScene(bm::Game& game) : loadAd(game), wait(game) {}
-    bool init() {
-        listener->onBegan = [this](const eng::Touch&) {
-            ++heard;
-            if (!isSceneTouchEnable() || wait.waiting()) return false;
-            playEffect("sounds/selection.mp3");
-            ++admitted;
-            return true;
-        };
-        game().engine.events().addWithSceneGraphPriority(listener, *this);
-        return true;
-    }
-    // The frame's entry steps 2 and 3.
-    void openBanner() {
-        popup = bm::BigBannerPromotion::createBigBannerPromotion(game(), nullptr, *this);
-        addChild(popup, 4);
-        wait.loadBigBanner(*this);
-    }
-
-    std::shared_ptr<eng::TouchListener> listener = std::make_shared<eng::TouchListener>();
-    bm::BigBannerWait wait;
-    std::shared_ptr<bm::BigBannerPromotion> popup;
-    int heard = 0;
-    int admitted = 0;
-};
+using bmtest::BannerScene;
 
 // The colour of a screenshot's pixel at design coordinates (origin bottom left), as 0xRRGGBB.
 uint32_t pixelAt(const std::string& png, int x, int y) {

@@ -22,6 +22,7 @@
 #include "events.h"
 #include "files.h"
 #include "game_app.h"
+#include "banner_scene.h"
 #include "harness.h"
 #include "promo/big_banner_promotion.h"
 #include "promo/promotion.h"
@@ -125,35 +126,7 @@ protected:
     bm::Game game{h.engine(), h.app().bridge(), release};
 };
 
-// A scene layer with the frame's touch head (gate, banner wait, then its own click), showing
-// the big banner as a scene entry does.
-class BannerScene final : public bm::loadAd {
-public:
-    static std::shared_ptr<BannerScene> create(bm::Game& game) {
-        return bm::makeScreen<BannerScene>(game);
-    }
-    explicit BannerScene(bm::Game& game) : loadAd(game), wait(game) {}
-    bool init() {
-        listener->onBegan = [this](const eng::Touch&) {
-            if (!isSceneTouchEnable() || wait.waiting()) return false;
-            playEffect("sounds/selection.mp3");
-            ++admitted;
-            return true;
-        };
-        game().engine.events().addWithSceneGraphPriority(listener, *this);
-        return true;
-    }
-    void openBanner() {
-        popup = bm::BigBannerPromotion::createBigBannerPromotion(game(), nullptr, *this);
-        addChild(popup, 4);
-        wait.loadBigBanner(*this);
-    }
-
-    std::shared_ptr<eng::TouchListener> listener = std::make_shared<eng::TouchListener>();
-    bm::BigBannerWait wait;
-    std::shared_ptr<bm::BigBannerPromotion> popup;
-    int admitted = 0;
-};
+using bmtest::BannerScene;
 
 BannerScene& startBannerScene(bmtest::Harness& h, bm::Game& game) {
     auto scene = bm::makeScreenScene<BannerScene>("Banner", game);
