@@ -77,6 +77,10 @@ std::vector<SceneContract> sceneContracts() {
         {"exitMenu", {"text", "text/Sprite_1", "text/yes", "text/no"}, {"exitIn", "exitOut"}},
         // The big banner: the close button and the card the popup swaps for a downloaded one.
         {"promotion/BigBannerPotrate", {"cross", "white"}, {"ShowAdd", "Empty"}},
+        // The level selection: the six level buttons and the map's two motions.
+        {"SelectionScene",
+         {"ClassRoom", "Departure", "FarmHouse", "TextZoo", "Camping", "DressUp"},
+         {"homeblink", "Duck"}},
     };
 }
 

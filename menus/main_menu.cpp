@@ -8,6 +8,7 @@
 #include "events.h"
 #include "promo/host_bridge.h"
 #include "log.h"
+#include "menus/level_selection.h"
 #include "menus/rss_apps_policy.h"
 #include "particles.h"
 #include "release_config.h"
@@ -23,16 +24,6 @@
 namespace bm {
 
 namespace {
-
-// Where the play button leads until the level selection exists: the loading backdrop.
-eng::ScenePtr placeholderScene(Game& game) {
-    auto scene = eng::Scene::create();
-    scene->setName("Placeholder");
-    auto sky = eng::Sprite::create(game.engine.textures(), "loadingSc/bg.png");
-    sky->setPosition(320, 480);
-    scene->addChild(std::move(sky));
-    return scene;
-}
 
 // The named child of the scene file's root, or nullptr with one log line.
 eng::Node* part(eng::Node& root, const char* name) {
@@ -251,7 +242,7 @@ void MainMenu::startPlay() {
     play(mainTimeline_, "Play", false);
     playEffect("sounds/selection.mp3");
     shine_->resetSystem();
-    runScene(placeholderScene(game_));  // the level selection, once it exists
+    runScene(GamePlaySceneLevelSelection::createScene(game_));
 }
 
 void MainMenu::openMoreApps() {

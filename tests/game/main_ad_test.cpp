@@ -229,7 +229,7 @@ TEST(MainAd, NoClosesTheDialogAndTheMenuWorksHalfASecondLater) {
     EXPECT_FALSE(r.h.engine().ended());
     r.tapOn("MainScene/Play");
     r.h.advance(0.5);
-    EXPECT_EQ(r.h.scenesEntered().back(), "Placeholder");
+    EXPECT_EQ(r.h.scenesEntered().back(), "GamePlaySceneLevelSelection");
 }
 
 TEST(MainAd, TheContentKeepsYesAndNoOffScreenWhileTheDialogIsClosed) {

@@ -152,7 +152,7 @@ TEST(MainMenu, RefusesTouchesWhileAnAdShowsAndUntilThePopupHasLetGo) {
     EXPECT_TRUE(admitted(r, kEmptyGrass));
     r.tapOn("MainScene/Play");
     r.h.advance(0.5);
-    EXPECT_EQ(r.h.scenesEntered().back(), "Placeholder");
+    EXPECT_EQ(r.h.scenesEntered().back(), "GamePlaySceneLevelSelection");
 }
 
 TEST(MainMenu, PlayPressesTheButtonAndLeavesWithNothingListening) {
@@ -163,11 +163,15 @@ TEST(MainMenu, PlayPressesTheButtonAndLeavesWithNothingListening) {
     r.tapOn("MainScene/Play");
     EXPECT_EQ(r.menu->mainTimeline()->animationName(), "Play");
     EXPECT_EQ(r.count("sounds/selection.mp3", at), 2);  // the touch's click and the button's
-    EXPECT_FALSE(r.gateOpen());
     EXPECT_TRUE(r.h.engine().inTransition());
-    EXPECT_EQ(r.h.engine().events().size(), 0u);
+    // The menu's listeners are gone; what listens is the map's, entered for the fade: its touch
+    // and accelerometer listeners, its big banner's and its sound toggle's. Being a new screen,
+    // the map has reopened the gate.
+    EXPECT_EQ(r.h.engine().events().size(), 4u);
+    EXPECT_TRUE(r.gateOpen());
     r.h.advance(0.5);
-    EXPECT_EQ(r.h.scenesEntered(), (std::vector<std::string>{"MainMenu", "Placeholder"}));
+    EXPECT_EQ(r.h.scenesEntered(),
+              (std::vector<std::string>{"MainMenu", "GamePlaySceneLevelSelection"}));
 }
 
 TEST(MainMenu, TheHeartTrailFollowsTheFingerAndStopsWithIt) {

@@ -1,0 +1,173 @@
+// The frame every mini-game scene and the level selection are built on: the creation steps, the
+// entry with its promotional hooks in their fixed order, the head of every touch, leaving a
+// scene, the per-scene values and the chain of scenes. Depends on the screen family, the big
+// banner and the exit-dialog object. A scene adds only its own parts through the hooks; the frame
+// keeps no progress and handles no key.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "geometry.h"
+#include "promo/big_banner_promotion.h"
+#include "screen.h"
+
+namespace eng {
+class AccelerationListener;
+class Node;
+class ParticleSystem;
+class Sprite;
+class Timeline;
+class TouchListener;
+struct Touch;
+}  // namespace eng
+
+namespace bm {
+
+// Every scene the frame knows: the mini-games in the order of the trip, the map and the menu.
+enum class SceneId {
+    ItemCollection1,
+    CleanUp,
+    Departure,
+    FarmHouseSpa,
+    Camping,
+    Zoo,
+    DressUp1,
+    LevelSelection,
+    MainMenu,
+};
+
+// One row of the per-scene values: what the frame builds for the scene and where it leads.
+struct SceneValues {
+    SceneId id;
+    const char* className;            // the scene's class, and the name of its scene and layer
+    const char* sceneFile;            // its scene file ("" for the main menu)
+    std::optional<eng::Vec2> home;    // design units; none: the scene has buttons of its own
+    std::optional<eng::Vec2> next;
+    std::optional<eng::Vec2> sound;   // the sound toggle
+    bool hintHand;
+    bool exitDialog;
+    int exitDialogZ;                  // z-order of the exit-dialog object when there is one
+    bool interstitial;                // an interstitial is asked for at entry
+    std::optional<SceneId> nextScene; // where the next button leads
+};
+
+// The values of a scene (every SceneId has a row).
+const SceneValues& sceneValues(SceneId id);
+// The rows of all scenes, in SceneId order.
+const std::vector<SceneValues>& sceneTable();
+
+// A new scene of `id`, ready for runScene: the real scene where it has landed, otherwise the
+// placeholder standing in for it.
+eng::ScenePtr makeSceneFor(Game& game, SceneId id);
+
+// How a scene deviates from the frame's common behaviour.
+struct FrameOptions {
+    bool targetsFirst = false;   // the scene's targets are tested before home and next
+    bool silentHome = false;     // the home button leaves without the click sound
+    bool pauseAtFirstFrame = false;  // the main timeline is paused at frame 0 at creation
+    bool waitBeforePopup = false;    // the banner-wait flag is set at entry before the popup
+    int rootZ = 0;               // z-order of the scene root
+    bool loadSceneFile = true;   // false: an empty root and no timeline (the scene draws its own)
+    std::optional<eng::Vec2> homeIfNone;  // a home button where the values have none
+    std::string touchEffect = "particles/click_1.plist";  // the touch-feedback effect
+    std::string clickSound = "sounds/selection.mp3";      // after the effect; "" for none
+};
+
+class SceneFrame : public loadAd {
+public:
+    SceneFrame(Game& game, SceneId id, FrameOptions options = {});
+    ~SceneFrame() override;
+
+    // Entry: interstitial, big banner, banner wait, banner scaling, buttons, sound toggle,
+    // effects, scene root, exit-dialog object, then the engine's own entry.
+    void onEnter() override;
+    // Runs the scene's opening once the entry transition has finished.
+    void onEnterTransitionDidFinish() override;
+
+    // The scene's banner wait: sets the flag and clears it once the popup's cross has been
+    // tapped (looked at every 2 s, an action on this layer).
+    void loadBigBanner();
+    bool bannerWaiting() const { return wait_.waiting(); }
+
+    // Leaves for a new scene of `id`: every listener removed, this layer's actions and all
+    // effects stopped, the click played (unless `silent`), then the 0.5 s fade.
+    void leaveTo(SceneId id, bool silent = false);
+    // The home and next buttons' leaving.
+    void goHome();
+    void goNext();
+
+    // For tests and scenes: what the tree owns, or nullptr.
+    SceneId sceneId() const { return values_.id; }
+    const SceneValues& values() const { return values_; }
+    const FrameOptions& options() const { return options_; }
+    eng::Node* sceneRoot() const { return root_; }
+    eng::Timeline* mainTimeline() const { return timeline_; }
+    eng::Sprite* homeButton() const { return home_.get(); }
+    eng::Sprite* nextButton() const { return next_.get(); }
+    eng::Sprite* hintHand() const { return hand_.get(); }
+    eng::ParticleSystem* touchEffect() const { return touchEffect_.get(); }
+    eng::Sprite* blackBand() const { return band_; }
+    BigBannerPromotion* bigBanner() const { return popup_.get(); }
+    eng::Node* exitDialog() const { return exitDialog_; }
+    eng::AccelerationListener* accelerationListener() const { return accel_.get(); }
+    eng::TouchListener* touchListener() const { return listener_.get(); }
+
+protected:
+    // The frame's creation step; the scene's init calls it. False only if the layer fails.
+    bool initFrame();
+
+    // Hooks, each run once at its place in creation or entry; all default to nothing.
+    // Before the black band (the level selection's pick effect).
+    virtual void createEarlyParts() {}
+    // Step 6 of creation: the scene's own effects (register them with addEffect).
+    virtual void createEffects() {}
+    // After the scene file: the named children and their own timelines.
+    virtual void lookUpParts() {}
+    // After the entry transition: the scene's opening sequence.
+    virtual void opening() {}
+
+    // The scene's own targets at the touch point (this layer's space). Nothing when none was
+    // hit; otherwise whether the scene wants the rest of the touch.
+    virtual std::optional<bool> touchTargets(eng::Vec2 point);
+    // The feedback of an admitted touch: the effect moved and restarted, then the click.
+    virtual void touchFeedback(eng::Vec2 point);
+    virtual void touchMoved(eng::Vec2 point);
+    virtual void touchEnded(eng::Vec2 point);
+
+    // An effect the entry places at `position`, adds at z-order 6, and stops when `stopAtEntry`.
+    void addEffect(std::shared_ptr<eng::ParticleSystem> effect, eng::Vec2 position,
+                   bool stopAtEntry);
+    // Whether the node's bounding box, in its parent's space, holds the point of this layer.
+    bool hits(const eng::Node* node, eng::Vec2 point) const;
+
+private:
+    bool onTouchBegan(const eng::Touch& touch);
+
+    struct PendingEffect {
+        std::shared_ptr<eng::ParticleSystem> effect;
+        eng::Vec2 position;
+        bool stopAtEntry;
+    };
+
+    const SceneValues& values_;
+    FrameOptions options_;
+    BigBannerWait wait_;
+    std::shared_ptr<eng::TouchListener> listener_;
+    std::shared_ptr<eng::AccelerationListener> accel_;
+    std::shared_ptr<eng::ParticleSystem> touchEffect_;
+    std::vector<PendingEffect> effects_;
+    std::shared_ptr<eng::Node> rootHolder_;  // the scene file's tree until entry adds it
+    std::shared_ptr<BigBannerPromotion> popup_;
+    std::shared_ptr<eng::Sprite> home_;
+    std::shared_ptr<eng::Sprite> next_;
+    std::shared_ptr<eng::Sprite> hand_;
+    eng::Node* root_ = nullptr;
+    eng::Timeline* timeline_ = nullptr;
+    eng::Sprite* band_ = nullptr;
+    eng::Node* exitDialog_ = nullptr;
+};
+
+}  // namespace bm
