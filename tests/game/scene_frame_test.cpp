@@ -224,6 +224,7 @@ TEST(SceneFrame, HomeComesBeforeNextAndNextBeforeTheScenesTargets) {
         bm::FrameOptions options;
         options.targetsFirst = c.targetsFirst;
         TargetScene& s = r.startTarget(options);
+        const auto keep = s.shared_from_this();  // its counters are read after it has left
         r.passBanner(s);
         const eng::Vec2 home = s.homeButton()->position();
         if (c.nextOnHome) s.nextButton()->setPosition(home);
@@ -243,6 +244,7 @@ TEST(SceneFrame, HomeComesBeforeNextAndNextBeforeTheScenesTargets) {
 TEST(SceneFrame, LeavingDuringAStepRunsNoCallbackOfTheOldScene) {
     FrameRun r;
     TargetScene& s = r.startTarget();
+    const auto keep = s.shared_from_this();  // its counters are read after it has left
     r.passBanner(s);
     r.h.tap(kEmpty);
     ASSERT_EQ(s.fired, 1);
