@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "../tests/engine/png_header.h"
 #include "files.h"
 #include "node.h"
 #include "scene_file.h"
@@ -21,14 +22,7 @@ namespace {
 
 constexpr int kPictures = 12;
 
-void writePngHeader(const fs::path& path, uint32_t w, uint32_t h) {
-    fs::create_directories(path.parent_path());
-    std::string bytes("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
-    for (uint32_t v : {w, h})
-        for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>((v >> shift) & 0xff);
-    bytes += std::string(9, '\0');
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using enginetest::writePngHeader;
 
 std::string picture(int i) { return "pics/p" + std::to_string(i % kPictures) + ".png"; }
 

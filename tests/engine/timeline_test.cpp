@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "png_header.h"
 #include "files.h"
 #include "scene_file.h"
 #include "sprite.h"
@@ -23,15 +24,7 @@ namespace {
 
 constexpr double kFrame = 1.0 / 30;  // the engine's frame
 
-// Just the PNG header the texture cache reads sizes from; the pixels are never decoded here.
-void writePngHeader(const fs::path& path, uint32_t w, uint32_t h) {
-    fs::create_directories(path.parent_path());
-    std::string bytes("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
-    for (uint32_t v : {w, h})
-        for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>((v >> shift) & 0xff);
-    bytes += std::string(9, '\0');
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using enginetest::writePngHeader;
 
 // The log lines written while fn runs.
 std::vector<std::string> logsOf(const std::function<void()>& fn) {

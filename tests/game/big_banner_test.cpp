@@ -34,20 +34,6 @@ const std::string kClick = "sounds/selection.mp3";
 
 using bmtest::BannerScene;
 
-// The colour of a screenshot's pixel at design coordinates (origin bottom left), as 0xRRGGBB.
-uint32_t pixelAt(const std::string& png, int x, int y) {
-    SDL_Surface* loaded = IMG_Load(png.c_str());
-    if (!loaded) return 0xffffffffu;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    const int row = rgba->h - 1 - y * rgba->h / 960;
-    const int column = x * rgba->w / 640;
-    const auto* p = static_cast<const uint8_t*>(rgba->pixels) + row * rgba->pitch + column * 4;
-    const uint32_t c = (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
-    SDL_FreeSurface(rgba);
-    return c;
-}
-
 bool near(uint32_t a, uint32_t b, int tolerance = 24) {
     for (int shift : {16, 8, 0})
         if (std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)) > tolerance) return false;
@@ -128,8 +114,8 @@ TEST(BigBanner, OpensOverTheSceneWithOurOwnCardAndReopensTheGate) {
     if (const char* dir = std::getenv("BM_SHOT_DIR"))
         fs::copy_file(shot, fs::path(dir) / "big-banner-default.png",
                       fs::copy_options::overwrite_existing);
-    EXPECT_TRUE(near(pixelAt(shot, 400, 880), 0x8fd3ff)) << std::hex << pixelAt(shot, 400, 880);
-    EXPECT_TRUE(near(pixelAt(shot, 580, 130), 0xff5a5f)) << std::hex << pixelAt(shot, 580, 130);
+    EXPECT_TRUE(near(bmtest::pixelAt(shot, 400, 880), 0x8fd3ff)) << std::hex << bmtest::pixelAt(shot, 400, 880);
+    EXPECT_TRUE(near(bmtest::pixelAt(shot, 580, 130), 0xff5a5f)) << std::hex << bmtest::pixelAt(shot, 580, 130);
 }
 
 TEST(BigBanner, ATouchIsHeardByPopupAndSceneAndTheSceneRefusesItUntilTheCross) {

@@ -59,20 +59,6 @@ std::string solidPng(uint32_t rgb, int width, int height) {
     return bytes;
 }
 
-// The colour of a screenshot's pixel at design coordinates (origin bottom left), as 0xRRGGBB.
-uint32_t pixelAt(const std::string& png, int x, int y) {
-    SDL_Surface* loaded = IMG_Load(png.c_str());
-    if (!loaded) return 0xffffffffu;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    const int row = rgba->h - 1 - y * rgba->h / 960;
-    const int column = x * rgba->w / 640;
-    const auto* p = static_cast<const uint8_t*>(rgba->pixels) + row * rgba->pitch + column * 4;
-    const uint32_t c = (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
-    SDL_FreeSurface(rgba);
-    return c;
-}
-
 // Keeps a screenshot for a person to look at when BM_SHOT_DIR names a folder.
 void keepShot(const std::string& shot, const std::string& name) {
     if (const char* dir = std::getenv("BM_SHOT_DIR"))
@@ -225,7 +211,7 @@ TEST_F(PromotionTest, TwoOfEachGiveFourFilesTheFlagAndTheNextPopupShowsTheSecond
     h.advance(0.7);
     const std::string shot = h.screenshot("big-banner-downloaded.png");
     keepShot(shot, "big-banner-downloaded.png");
-    EXPECT_EQ(pixelAt(shot, 320, 566), 0x0000ffu);
+    EXPECT_EQ(bmtest::pixelAt(shot, 320, 566), 0x0000ffu);
 }
 
 TEST_F(PromotionTest, PicturesSharingAnAddressAreStillEveryOneWritten) {

@@ -1,5 +1,8 @@
 #include "harness.h"
 
+#include <SDL.h>
+#include <SDL_image.h>
+
 #include <cassert>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +15,20 @@ namespace bmtest {
 namespace fs = std::filesystem;
 
 std::string contentDir() { return BM_CONTENT_DIR; }
+
+uint32_t pixelAt(const std::string& png, int x, int y) {
+    SDL_Surface* loaded = IMG_Load(png.c_str());
+    if (!loaded) return 0xffffffffu;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    const int row = rgba->h - 1 - y * rgba->h / 960;
+    const int column = x * rgba->w / 640;
+    const auto* p = static_cast<const uint8_t*>(rgba->pixels) + row * rgba->pitch + column * 4;
+    const uint32_t c = (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+    SDL_FreeSurface(rgba);
+    return c;
+}
+
 
 Harness::Harness(HarnessConfig config) : config_(std::move(config)) {
     dataDir_ = config_.dataDir;

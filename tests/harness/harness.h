@@ -98,4 +98,8 @@ private:
 // The built content folder the tests load from.
 std::string contentDir();
 
+// The colour of a screenshot's pixel at design coordinates (origin bottom left), as 0xRRGGBB;
+// 0xffffffff when the picture cannot be read.
+uint32_t pixelAt(const std::string& png, int x, int y);
+
 }  // namespace bmtest
