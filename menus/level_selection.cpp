@@ -7,6 +7,7 @@
 #include "events.h"
 #include "log.h"
 #include "particles.h"
+#include "scene_parts.h"
 #include "timeline.h"
 
 namespace bm {
@@ -62,8 +63,7 @@ void GamePlaySceneLevelSelection::createEarlyParts() {
 void GamePlaySceneLevelSelection::lookUpParts() {
     for (size_t row = 0; row < buttons_.size(); ++row) {
         const char* name = levelButtons()[row].name;
-        buttons_[row] = sceneRoot()->getChildByName(name);
-        if (!buttons_[row]) eng::logLine(std::string("MENU: SelectionScene has no node '") + name + "'");
+        buttons_[row] = sceneChild(*sceneRoot(), "MENU", name);
     }
 }
 

@@ -16,6 +16,7 @@
 #include "platform.h"
 #include "promo/main_ad.h"
 #include "scene_file.h"
+#include "scene_parts.h"
 #include "sprite.h"
 #include "store.h"
 #include "texture.h"
@@ -25,30 +26,10 @@ namespace bm {
 
 namespace {
 
-// The named child of the scene file's root, or nullptr with one log line.
-eng::Node* part(eng::Node& root, const char* name) {
-    eng::Node* node = root.getChildByName(name);
-    if (!node) eng::logLine(std::string("MENU: MainScene has no node '") + name + "'");
-    return node;
-}
-
-// The node's own timeline, loaded from its scene file and run on it; nullptr without a node.
-eng::Timeline* runOwnTimeline(eng::SceneReader& scenes, eng::Node* node, const char* file) {
-    if (!node) return nullptr;
-    std::shared_ptr<eng::Timeline> timeline = scenes.loadTimeline(file);
-    eng::Timeline* raw = timeline.get();
-    eng::runTimeline(*node, std::move(timeline));
-    return raw;
-}
-
 // The node's bounding box (in its parent's space) holds the design point.
 bool hits(const eng::Node* node, eng::Vec2 world) {
     if (!node || !node->parent()) return false;
     return node->boundingBox().contains(node->parent()->convertToNodeSpace(world));
-}
-
-void play(eng::Timeline* timeline, const char* animation, bool loop) {
-    if (timeline) timeline->play(animation, loop);
 }
 
 }  // namespace
@@ -111,10 +92,10 @@ bool MainMenu::init(eng::PhysicsWorld& world) {
 
     playbackGroundMusic("bg.mp3");
 
-    play_ = part(*root_, "Play");
-    moreApps_ = part(*root_, "MoreApps");
-    teacher_ = part(*root_, "Teacher");
-    cloud_ = part(*root_, "Cloud");
+    play_ = sceneChild(*root_, "MENU", "Play");
+    moreApps_ = sceneChild(*root_, "MENU", "MoreApps");
+    teacher_ = sceneChild(*root_, "MENU", "Teacher");
+    cloud_ = sceneChild(*root_, "MENU", "Cloud");
     teacherTimeline_ = runOwnTimeline(scenes, teacher_, "Teacher");
     cloudTimeline_ = runOwnTimeline(scenes, cloud_, "Cloud");
     return true;
@@ -162,24 +143,24 @@ void MainMenu::onEnterTransitionDidFinish() {
     // The teacher breathes, waves with a sprinkle of stars, and the clouds drift on.
     runAction(eng::repeatForever(eng::sequence({
         eng::delay(0.5),
-        eng::call([this] { play(teacherTimeline_, "Breathing", false); }),
+        eng::call([this] { playOn(teacherTimeline_, "Breathing", false); }),
         eng::delay(4.1),
         eng::call([this] {
-            play(teacherTimeline_, "HandMovement", false);
+            playOn(teacherTimeline_, "HandMovement", false);
             stars_->resetSystem();
         }),
         eng::delay(0.83),
-        eng::call([this] { play(cloudTimeline_, "CloudMove", true); }),
+        eng::call([this] { playOn(cloudTimeline_, "CloudMove", true); }),
         eng::delay(16),
     })));
     // The title comes in, then the welcome, and the title breathes from then on.
     runAction(eng::sequence({
         eng::delay(0.5),
-        eng::call([this] { play(mainTimeline_, "Ani", false); }),
+        eng::call([this] { playOn(mainTimeline_, "Ani", false); }),
         eng::delay(4),
         eng::call([this] {
             playEffect("sounds/welcome.mp3");
-            play(mainTimeline_, "Breathing", true);
+            playOn(mainTimeline_, "Breathing", true);
         }),
         eng::delay(3),
     }));
@@ -239,7 +220,7 @@ void MainMenu::startPlay() {
     stopAllEffect();
     game_.engine.events().removeAll();
     disableSceneTouch();
-    play(mainTimeline_, "Play", false);
+    playOn(mainTimeline_, "Play", false);
     playEffect("sounds/selection.mp3");
     shine_->resetSystem();
     runScene(GamePlaySceneLevelSelection::createScene(game_));

@@ -109,7 +109,7 @@ bool SceneFrame::initFrame() {
     addChild(std::move(band), kBandZ);
 
     touchEffect_ = eng::ParticleSystem::create(engine, options_.touchEffect);
-    addEffect(touchEffect_, kCentre, true);
+    addEffect(touchEffect_, kCentre, options_.touchEffectAtEntry);
     createEffects();
 
     eng::SceneReader& scenes = engine.scenes();
@@ -130,8 +130,8 @@ bool SceneFrame::initFrame() {
 }
 
 void SceneFrame::addEffect(std::shared_ptr<eng::ParticleSystem> effect, eng::Vec2 position,
-                           bool stopAtEntry) {
-    effects_.push_back({std::move(effect), position, stopAtEntry});
+                           AtEntry atEntry) {
+    effects_.push_back({std::move(effect), position, atEntry});
 }
 
 void SceneFrame::onEnter() {
@@ -171,7 +171,8 @@ void SceneFrame::onEnter() {
     for (PendingEffect& e : effects_) {
         e.effect->setPosition(e.position);
         if (!e.effect->parent()) addChild(e.effect, kEffectZ);
-        if (e.stopAtEntry) e.effect->stopSystem();
+        if (e.atEntry == AtEntry::Stop) e.effect->stopSystem();
+        if (e.atEntry == AtEntry::Restart) e.effect->resetSystem();
     }
 
     addChild(std::move(rootHolder_), options_.rootZ);

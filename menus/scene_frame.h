@@ -63,6 +63,9 @@ const std::vector<SceneValues>& sceneTable();
 // placeholder standing in for it.
 eng::ScenePtr makeSceneFor(Game& game, SceneId id);
 
+// What the entry does with an effect once it is placed.
+enum class AtEntry { Run, Stop, Restart };
+
 // How a scene deviates from the frame's common behaviour.
 struct FrameOptions {
     bool targetsFirst = false;   // the scene's targets are tested before home and next
@@ -73,6 +76,7 @@ struct FrameOptions {
     bool loadSceneFile = true;   // false: an empty root and no timeline (the scene draws its own)
     std::optional<eng::Vec2> homeIfNone;  // a home button where the values have none
     std::string touchEffect = "particles/click_1.plist";  // the touch-feedback effect
+    AtEntry touchEffectAtEntry = AtEntry::Stop;
     std::string clickSound = "sounds/selection.mp3";      // after the effect; "" for none
 };
 
@@ -137,9 +141,10 @@ protected:
     virtual void touchMoved(eng::Vec2 point);
     virtual void touchEnded(eng::Vec2 point);
 
-    // An effect the entry places at `position`, adds at z-order 6, and stops when `stopAtEntry`.
+    // An effect the entry places at `position`, adds at z-order 6, then runs on, stops or
+    // restarts as `atEntry` says.
     void addEffect(std::shared_ptr<eng::ParticleSystem> effect, eng::Vec2 position,
-                   bool stopAtEntry);
+                   AtEntry atEntry);
     // Whether the node's bounding box, in its parent's space, holds the point of this layer.
     bool hits(const eng::Node* node, eng::Vec2 point) const;
 
@@ -149,7 +154,7 @@ private:
     struct PendingEffect {
         std::shared_ptr<eng::ParticleSystem> effect;
         eng::Vec2 position;
-        bool stopAtEntry;
+        AtEntry atEntry;
     };
 
     const SceneValues& values_;

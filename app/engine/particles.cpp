@@ -9,6 +9,7 @@
 #include "log.h"
 #include "plist.h"
 #include "renderer.h"
+#include "trace.h"
 
 namespace eng {
 
@@ -223,7 +224,10 @@ std::shared_ptr<const ParticleDef> ParticleCache::get(std::string_view plist) {
 }
 
 std::shared_ptr<ParticleSystem> ParticleSystem::create(Engine& engine, std::string_view plist) {
-    return create(engine.particles().get(plist), engine.textures(), engine.random());
+    auto system = create(engine.particles().get(plist), engine.textures(), engine.random());
+    system->trace_ = &engine.trace();
+    system->file_ = std::string(plist);
+    return system;
 }
 
 std::shared_ptr<ParticleSystem> ParticleSystem::create(const Files& files, TextureCache& textures,
@@ -252,6 +256,11 @@ void ParticleSystem::resetSystem() {
     elapsed_ = 0;
     backlog_ = 0;
     emitting_ = !particles_.empty();
+    if (trace_) {
+        trace_->write("particles", {{"file", file_},
+                                    {"x", static_cast<double>(position().x)},
+                                    {"y", static_cast<double>(position().y)}});
+    }
 }
 
 void ParticleSystem::stopSystem() {

@@ -23,6 +23,7 @@ namespace eng {
 
 class Engine;
 class Files;
+class Trace;
 class PlistValue;
 
 // A value and its random spread: each particle takes base + variance * r, r uniform in [-1, 1).
@@ -133,7 +134,7 @@ public:
     ParticleSystem(std::shared_ptr<const ParticleDef> def, TexturePtr texture, std::mt19937& rng);
 
     // Restarts: live particles vanish, emission begins again from the current position and the
-    // duration counts anew.
+    // duration counts anew. Traced as "particles" when the system was made with an engine.
     void resetSystem();
     // Ends emission; live particles finish their lives.
     void stopSystem();
@@ -160,6 +161,9 @@ public:
 private:
     void emitOne();
     void moveAll(float dt);
+
+    Trace* trace_ = nullptr;  // the engine's, for effects made with create(Engine&, ...)
+    std::string file_;        // the plist it was made from, for the trace
 
     std::shared_ptr<const ParticleDef> def_;
     TexturePtr texture_;

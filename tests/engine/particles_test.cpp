@@ -22,6 +22,7 @@
 #include "renderer.h"
 #include "scene.h"
 #include "texture.h"
+#include "trace.h"
 
 using namespace eng;
 namespace fs = std::filesystem;
@@ -577,6 +578,25 @@ TEST_F(ParticlesTest, StepsWithTheEngineOnlyWhileOnStage) {
     ps->removeFromParent();
     engine.advance(0.5);
     EXPECT_EQ(ps->particleCount(), onStage) << "off stage again: frozen";
+}
+
+TEST_F(ParticlesTest, ARestartOfAnEngineEffectIsTraced) {
+    EngineConfig config;
+    config.headless = true;
+    config.contentRoot = BM_TEST_DATA;
+    config.dataDir = (temp_ / "data").string();
+    Engine engine(config);
+    auto traced = ParticleSystem::create(engine, "particles/trail.plist");
+    traced->setPosition(12, 34);
+    traced->resetSystem();
+    traced->stopSystem();
+    auto untraced = ParticleSystem::create(*files_, *textures_, "particles/trail.plist", rng_);
+    untraced->resetSystem();
+    const auto records = engine.trace().find("particles");
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0]->fields.at("file"), "particles/trail.plist");
+    EXPECT_EQ(std::stod(records[0]->fields.at("x")), 12);
+    EXPECT_EQ(std::stod(records[0]->fields.at("y")), 34);
 }
 
 TEST_F(ParticlesTest, DrawsOneQuadPerParticleInTheParentsSpace) {

@@ -152,7 +152,8 @@ TEST(SceneFrame, EntryBuildsEachScenesValues) {
         EXPECT_EQ(f.bigBanner()->parent(), &f);
         EXPECT_EQ(f.bigBanner()->localZOrder(), 4);
         EXPECT_TRUE(f.bannerWaiting());
-        // The band over the top edge and the touch feedback, quiet until a touch.
+        // The band over the top edge and the touch feedback, quiet until a touch where the
+        // scene stops it at entry (the classroom lets its own run).
         ASSERT_NE(f.blackBand(), nullptr);
         EXPECT_EQ(f.blackBand()->position(), (eng::Vec2{0, 960}));
         EXPECT_EQ(f.blackBand()->localZOrder(), 20);
@@ -160,7 +161,9 @@ TEST(SceneFrame, EntryBuildsEachScenesValues) {
         EXPECT_FLOAT_EQ(f.blackBand()->scaleY(), 10);
         EXPECT_EQ(f.touchEffect()->parent(), &f);
         EXPECT_EQ(f.touchEffect()->localZOrder(), 6);
-        EXPECT_FALSE(f.touchEffect()->isEmitting());
+        if (f.options().touchEffectAtEntry == bm::AtEntry::Stop) {
+            EXPECT_FALSE(f.touchEffect()->isEmitting());
+        }
         EXPECT_EQ(f.sceneRoot()->parent(), &f);
         EXPECT_NE(f.accelerationListener(), nullptr);
     }
