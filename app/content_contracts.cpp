@@ -81,6 +81,18 @@ std::vector<SceneContract> sceneContracts() {
         {"SelectionScene",
          {"ClassRoom", "Departure", "FarmHouse", "TextZoo", "Camping", "DressUp"},
          {"homeblink", "Duck"}},
+        // The classroom: the cast and globe with their own timelines, the ten items with a
+        // blink and a move each.
+        {"Level1",
+         {"Earth", "Kid1", "Kid2", "Teacher",
+          "Item1", "Item2", "Item3", "Item4", "Item5", "Item6", "Item7", "Item8", "Item9",
+          "Item10"},
+         {"Item1Blink", "Item2Blink", "Item3Blink", "Item4Blink", "Item5Blink", "Item6Blink",
+          "Item7Blink", "Item8Blink", "Item9Blink", "Item10Blink", "Item1Move", "Item2Move",
+          "Item3Move", "Item4Move", "Item5Move", "Item6Move", "Item7Move", "Item8Move",
+          "Item9Move", "Item10Move"}},
+        {"Earth", {}, {"Earth"}},
+        {"level1Teacher", {"CentrBone/FaceBone", "CentrBone/BodyBone"}, {"Breathing"}},
     };
 }
 

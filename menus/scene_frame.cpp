@@ -10,6 +10,7 @@
 #include "menus/placeholder_level.h"
 #include "particles.h"
 #include "promo/exit_menu.h"
+#include "scenes/item_collection1.h"
 #include "scene_file.h"
 #include "sprite.h"
 #include "texture.h"
@@ -67,6 +68,8 @@ eng::ScenePtr makeSceneFor(Game& game, SceneId id) {
             return MainMenu::createScene(game);
         case SceneId::LevelSelection:
             return GamePlaySceneLevelSelection::createScene(game);
+        case SceneId::ItemCollection1:
+            return GamePlaySceneItemCollection1::createScene(game);
         default:
             // Each mini-game's own scene replaces its placeholder here when it lands.
             return PlaceholderLevel::createScene(game, id);
