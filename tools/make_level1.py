@@ -529,28 +529,12 @@ def check_layout():
             assert not overlaps(boxes[i], boxes[j]), f"{ITEMS[i][0]} overlaps {ITEMS[j][0]}"
 
 
-class Tracks:
-    def __init__(self):
-        self.keys = {}
-
-    def add(self, node, prop, frame, value, ease=None):
-        k = {"frame": frame, "value": value}
-        if ease:
-            k["ease"] = ease
-        self.keys.setdefault((node, prop), []).append(k)
+class Tracks(mc.Tracks):
+    """The cast's key collector, with a value held over a whole frame range."""
 
     def hold(self, node, prop, a, b, value):
         self.add(node, prop, a, value)
         self.add(node, prop, b, value)
-
-    def json(self):
-        out = []
-        for (node, prop), keys in self.keys.items():
-            keys = sorted(keys, key=lambda k: k["frame"])
-            frames = [k["frame"] for k in keys]
-            assert len(set(frames)) == len(frames), (node, prop)
-            out.append({"node": node, "property": prop, "keys": keys})
-        return out
 
 
 def r3(v):

@@ -65,6 +65,15 @@ protected:
         fs::remove_all(temp_);
     }
 
+    // A headless engine over the test data, keeping its files in the test's folder.
+    EngineConfig headlessConfig() const {
+        EngineConfig config;
+        config.headless = true;
+        config.contentRoot = BM_TEST_DATA;
+        config.dataDir = (temp_ / "data").string();
+        return config;
+    }
+
     // A plain gravity effect: 100 at most, living 2 s, 50 a second, still, 8 units wide.
     static ParticleDef plain() {
         ParticleDef d;
@@ -558,11 +567,7 @@ TEST_F(ParticlesTest, SameSeedSameParticlesOtherSeedOthers) {
 }
 
 TEST_F(ParticlesTest, StepsWithTheEngineOnlyWhileOnStage) {
-    EngineConfig config;
-    config.headless = true;
-    config.contentRoot = BM_TEST_DATA;
-    config.dataDir = (temp_ / "data").string();
-    Engine engine(config);
+    Engine engine(headlessConfig());
     auto ps = ParticleSystem::create(engine, "particles/trail.plist");
     ASSERT_TRUE(ps->definition().valid);
     engine.advance(0.5);
@@ -581,11 +586,7 @@ TEST_F(ParticlesTest, StepsWithTheEngineOnlyWhileOnStage) {
 }
 
 TEST_F(ParticlesTest, ARestartOfAnEngineEffectIsTraced) {
-    EngineConfig config;
-    config.headless = true;
-    config.contentRoot = BM_TEST_DATA;
-    config.dataDir = (temp_ / "data").string();
-    Engine engine(config);
+    Engine engine(headlessConfig());
     auto traced = ParticleSystem::create(engine, "particles/trail.plist");
     traced->setPosition(12, 34);
     traced->resetSystem();

@@ -197,7 +197,11 @@ TEST(Classroom, PlaysFromTheMapToTheNextButton) {
         h.tap(point);
         ASSERT_FALSE(room->itemReady(i));
         EXPECT_EQ(room->mainTimeline()->animationName(), "Item" + std::to_string(i + 1) + "Move");
-        h.advance(last ? 1.2 : 1.8);
+        h.advance(last ? 1.2 : 1.5);
+        if (!last) {
+            EXPECT_FALSE(room->itemReady(i + 1)) << "the next item waits 0.6 s after the landing";
+            h.advance(0.3);
+        }
         const std::vector<Cue> cues = cuesSince(h.trace(), tapped);
         std::vector<std::string> expected =
             withFeedback({steps[i].tapSound, steps[i].landingSound});
