@@ -55,7 +55,7 @@ bool GamePlaySceneLevelSelection::init() { return initFrame(); }
 void GamePlaySceneLevelSelection::createEarlyParts() {
     // The hearts of a pick: in the tree from creation on, quiet until a level is picked.
     pick_ = eng::ParticleSystem::create(game_.engine, "particles/playHeart.plist");
-    pick_->setPosition(320, 480);
+    pick_->setPosition(kSceneCentre);
     addChild(pick_, kEffectZ);
     pick_->stopSystem();
 }

@@ -20,7 +20,6 @@ namespace bm {
 
 namespace {
 
-constexpr eng::Vec2 kCentre{320, 480};
 constexpr int kButtonZ = 1;
 constexpr int kPopupZ = 4;
 constexpr int kEffectZ = 6;
@@ -112,7 +111,7 @@ bool SceneFrame::initFrame() {
     addChild(std::move(band), kBandZ);
 
     touchEffect_ = eng::ParticleSystem::create(engine, options_.touchEffect);
-    addEffect(touchEffect_, kCentre, options_.touchEffectAtEntry);
+    addEffect(touchEffect_, kSceneCentre, options_.touchEffectAtEntry);
     createEffects();
 
     eng::SceneReader& scenes = engine.scenes();

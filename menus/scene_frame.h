@@ -63,6 +63,9 @@ const std::vector<SceneValues>& sceneTable();
 // placeholder standing in for it.
 eng::ScenePtr makeSceneFor(Game& game, SceneId id);
 
+// The middle of the design area, where most scenes place their effects at entry.
+inline constexpr eng::Vec2 kSceneCentre{320, 480};
+
 // What the entry does with an effect once it is placed.
 enum class AtEntry { Run, Stop, Restart };
 

@@ -3,6 +3,7 @@
 #include <cassert>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "action.h"
 #include "engine.h"
@@ -15,7 +16,6 @@ namespace bm {
 
 namespace {
 
-constexpr eng::Vec2 kCentre{320, 480};
 constexpr float kOpeningDelay = 1.3f;
 constexpr float kFlight = 1.0f;      // from the tap to the landing sound
 constexpr float kNextItemDelay = 0.6f;
@@ -74,13 +74,13 @@ bool GamePlaySceneItemCollection1::init() { return initFrame(); }
 void GamePlaySceneItemCollection1::createEffects() {
     eng::Engine& engine = game_.engine;
     shine_ = eng::ParticleSystem::create(engine, "particles/shineStar.plist");
-    addEffect(shine_, kCentre, AtEntry::Run);
+    addEffect(shine_, kSceneCentre, AtEntry::Run);
     for (size_t i = 0; i < bursts_.size(); ++i) {
         bursts_[i] = eng::ParticleSystem::create(engine, kBurstFiles[i]);
-        addEffect(bursts_[i], kCentre, AtEntry::Stop);
+        addEffect(bursts_[i], kSceneCentre, AtEntry::Stop);
     }
     stars_ = eng::ParticleSystem::create(engine, "particles/stars.plist");
-    addEffect(stars_, kCentre, AtEntry::Restart);
+    addEffect(stars_, kSceneCentre, AtEntry::Restart);
 }
 
 void GamePlaySceneItemCollection1::lookUpParts() {
@@ -136,28 +136,23 @@ void GamePlaySceneItemCollection1::pack(size_t index) {
     ready_[index] = false;
     playOn(mainTimeline(), itemAnimation(index, "Move"), false);
 
-    if (last) {
-        runAction(eng::sequence({
-            eng::delay(kFlight),
-            eng::call([this, &step] {
-                playEffect(step.landingSound);
-                burst(step.burst).resetSystem();
+    std::vector<eng::FinitePtr> rest = {
+        eng::delay(kFlight),
+        eng::call([this, &step, last] {
+            playEffect(step.landingSound);
+            if (!last) playEffect("sounds/completion.mp3");
+            burst(step.burst).resetSystem();
+            if (last) {
                 finished_ = true;
                 if (eng::Sprite* next = nextButton()) shakeNodeEase(*next, 5, 0, 0.5f);
-            }),
-        }));
-        return;
-    }
-    runAction(eng::sequence({
-        eng::delay(kFlight),
-        eng::call([this, &step] {
-            playEffect(step.landingSound);
-            playEffect("sounds/completion.mp3");
-            burst(step.burst).resetSystem();
+            }
         }),
-        eng::delay(kNextItemDelay),
-        eng::call([this, index] { makeReady(index + 1); }),
-    }));
+    };
+    if (!last) {
+        rest.push_back(eng::delay(kNextItemDelay));
+        rest.push_back(eng::call([this, index] { makeReady(index + 1); }));
+    }
+    runAction(eng::sequence(std::move(rest)));
 }
 
 eng::ParticleSystem& GamePlaySceneItemCollection1::burst(const char* file) {
