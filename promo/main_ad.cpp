@@ -78,12 +78,13 @@ bool mainAd::init(eng::Menu* menu, eng::Node& owner) {
         slot->setOpacity(0);
     }
 
-    // The start: busy with the gate closed, both let go after 4 s whatever is up by then.
+    // The start: busy with the gate closed, both let go after 4 s (the gate stays closed if the
+    // exit dialog has come up by then; its closing reopens it).
     busy_ = true;
     disableSceneTouch();
     runAction(eng::sequence({eng::delay(kStartGate), eng::call([this] {
                                  busy_ = false;
-                                 enableSceneTouch();
+                                 if (!dialogOpen_) enableSceneTouch();
                              })}));
     busy_ = true;
     modalClosedByKey_ = false;
@@ -190,6 +191,9 @@ void mainAd::onBackKey() {
 }
 
 void mainAd::openDialog() {
+    // While the dialog shows the gate stays closed: a reopen still pending from an earlier
+    // closing must not open it under the dialog.
+    stopActionByTag(kReopenTag);
     if (!modalOpen_) {
         dialogTimeline_->play("exitIn", false);
         dialogOpen_ = true;
@@ -211,7 +215,9 @@ void mainAd::closeDialog(bool alwaysHideBanner) {
 }
 
 void mainAd::testDialogButtons(eng::Vec2 world) {
-    if (!text_) return;
+    // Only an open dialog that has finished coming in answers: closed or moving, its buttons
+    // may stand anywhere (a shrunk scene moves them into reach).
+    if (!text_ || !isDialogShown()) return;
     const eng::Vec2 p = text_->convertToNodeSpace(world);
     if (no_ && no_->boundingBox().contains(p)) {
         closeDialog(true);
@@ -224,13 +230,27 @@ void mainAd::applyPrivacyButtonRule() {
     if (privacyBtn_) privacyBtn_->setVisible(!(!flagA_ && flagB_));
 }
 
+bool mainAd::isDialogShown() const {
+    return dialogOpen_ && dialogTimeline_ && dialogTimeline_->animationName() == "exitIn" &&
+           !dialogTimeline_->isPlaying();
+}
+
 void mainAd::reopenGateLater(bool clearAdShowing) {
-    runAction(eng::sequence({eng::delay(kSettle), eng::call([this, clearAdShowing] {
-                                 enableSceneTouch();
-                                 if (clearAdShowing)
-                                     game_.engine.store().setBool("isAdShowing", false);
-                                 setMenuEnabled(true);
-                             })}));
+    // A reopen cancelled by the dialog hands its "isAdShowing" clearing on to the next one, so
+    // the menu is never left blocked.
+    clearAdShowingOnReopen_ = clearAdShowingOnReopen_ || clearAdShowing;
+    eng::ActionPtr reopen = eng::sequence({eng::delay(kSettle), eng::call([this] {
+                                               if (clearAdShowingOnReopen_)
+                                                   game_.engine.store().setBool("isAdShowing", false);
+                                               clearAdShowingOnReopen_ = false;
+                                               // Never under the dialog: the note's closing by
+                                               // the key schedules one while it is up.
+                                               if (dialogOpen_) return;
+                                               enableSceneTouch();
+                                               setMenuEnabled(true);
+                                           })});
+    reopen->setTag(kReopenTag);
+    runAction(std::move(reopen));
 }
 
 void mainAd::setMenuEnabled(bool enabled) {

@@ -42,6 +42,8 @@ public:
 
     bool isModalOpen() const { return modalOpen_; }
     bool isDialogOpen() const { return dialogOpen_; }
+    // Open and done coming in: only then do "yes" and "no" answer.
+    bool isDialogShown() const;
     // Touches are ignored while set: during creation only.
     bool isBusy() const { return busy_; }
     // Set at creation, cleared once the exit dialog is built.
@@ -59,7 +61,7 @@ public:
 
     // Seconds the gate stays closed while the modal or the dialog moves away.
     static constexpr double kSettle = 0.5;
-    // Seconds after creation at which the gate opens whatever is up.
+    // Seconds after creation at which the panel lets go (the gate opens unless the dialog is up).
     static constexpr double kStartGate = 4.0;
 
 private:
@@ -69,8 +71,7 @@ private:
     void openDialog();
     // Both ways of closing the dialog: the back key, and "no" (which always hides the banner).
     void closeDialog(bool alwaysHideBanner);
-    // The dialog's buttons, tested in the space of "text" whether it is open or not (the content
-    // keeps them off screen while it is closed).
+    // The dialog's buttons, tested in the space of "text" while the dialog is shown.
     void testDialogButtons(eng::Vec2 world);
     void applyPrivacyButtonRule();
     // After kSettle seconds: the gate opens (and "isAdShowing" clears, if asked) and the menu is
@@ -105,6 +106,8 @@ private:
     bool firstTime_ = false;
     bool dialogOpen_ = false;
     bool loadingSnapshot_ = false;  // "isOnLoading" when the dialog last closed
+    bool clearAdShowingOnReopen_ = false;  // a pending reopen also clears "isAdShowing"
+    static constexpr int kReopenTag = 0x6f70;  // the pending reopen of the gate
     bool onMain_ = false;
     // The privacy button's rule: shown again only if flagA_ or !flagB_ (as made: never).
     bool flagA_ = false;

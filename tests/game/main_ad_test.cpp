@@ -1,8 +1,8 @@
 // The more-apps panel over the main menu: its start, the back key's order (dialog, then the
 // note's closing once, then the dialog's closing), the privacy note, the exit dialog's "no" and
-// "yes" (the whole program, in a child process), the buttons' tests that run open or closed with
-// the content keeping them out of reach, the closed gate that leaves only the dialog live, the
-// dialog over the privacy popup, and a menu that has gone.
+// "yes" (the whole program, in a child process), the buttons that answer only while the dialog is
+// shown, the gate kept closed under the dialog whatever the back key does, the closed gate that
+// leaves only the dialog live, the dialog over the privacy popup, and a menu that has gone.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -74,7 +74,7 @@ bool onScreen(const eng::Rect& r) {
 
 }  // namespace
 
-TEST(MainAd, TheStartLeavesThePanelFreeAndOpensTheGateAtFourSecondsWhateverIsUp) {
+TEST(MainAd, TheStartTimerLeavesTheGateClosedUnderAnOpenDialog) {
     MenuRun r;
     r.start();
     bm::mainAd* panel = r.menu->panel();
@@ -85,11 +85,50 @@ TEST(MainAd, TheStartLeavesThePanelFreeAndOpensTheGateAtFourSecondsWhateverIsUp)
     r.h.advance(2.0);
     r.h.back();  // the dialog closes the gate...
     ASSERT_TRUE(panel->isDialogOpen());
-    r.h.advance(bm::mainAd::kStartGate - kFrame - r.h.now());
-    EXPECT_FALSE(r.gateOpen());
-    r.h.advance(kFrame);
-    EXPECT_TRUE(r.gateOpen());  // ...and the start timer opens it under the dialog
+    r.h.advance(bm::mainAd::kStartGate + kFrame - r.h.now());
+    EXPECT_FALSE(r.gateOpen());  // ...and the start timer does not open it under the dialog
     EXPECT_TRUE(panel->isDialogOpen());
+    r.h.back();  // the note's closing, once
+    r.h.back();
+    EXPECT_FALSE(panel->isDialogOpen());
+    r.h.advance(bm::mainAd::kSettle + kFrame);
+    EXPECT_TRUE(r.gateOpen());
+}
+
+// Each closing schedules the gate's reopening; opening the dialog again cancels it, so however
+// the back key is pressed, the gate is closed while the dialog shows and a tap on the menu
+// behind it does nothing. (The second key closes the privacy note once, then keys toggle.)
+TEST(MainAd, BackKeySequencesNeverLeaveTheGateOpenUnderTheDialog) {
+    struct Case {
+        const char* name;
+        int presses;
+        double wait;      // seconds after the last press before the tap
+        bool dialogOpen;  // after the sequence
+    };
+    const Case cases[] = {
+        {"single", 1, 1.0, true},
+        {"double", 2, 1.0, true},
+        {"three", 3, 1.0, false},
+        {"spam of ten", 10, 0.2, true},
+        {"spam of ten, then a wait", 10, 1.5, true},
+        {"spam of nine, then a wait", 9, 1.5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PanelRun r;
+        r.start();
+        for (int i = 0; i < c.presses; ++i) {
+            r.h.back();
+            r.h.advance(0.1);
+        }
+        r.h.advance(c.wait - 0.1);
+        ASSERT_EQ(r.panel->isDialogOpen(), c.dialogOpen);
+        EXPECT_EQ(r.gateOpen(), !c.dialogOpen);
+        r.tapOn("MainScene/Play");
+        r.h.advance(1.0);
+        const bool mapEntered = r.h.scenesEntered().back() == "GamePlaySceneLevelSelection";
+        EXPECT_EQ(mapEntered, !c.dialogOpen);
+    }
 }
 
 TEST(MainAd, TheBackKeyOpensTheDialogThenClosesTheNoteOnceThenClosesTheDialog) {
@@ -107,7 +146,8 @@ TEST(MainAd, TheBackKeyOpensTheDialogThenClosesTheNoteOnceThenClosesTheDialog) {
     EXPECT_FALSE(r.gateOpen());
     EXPECT_EQ(r.noteAnimation(), "policyOutGoing");
 
-    // The second key is taken as closing the note: it flies out again, the dialog stays.
+    // The second key is taken as closing the note: it flies out again, the dialog stays, and so
+    // does its closed gate.
     r.h.advance(1.0);
     EXPECT_FALSE(r.panel->panelTimeline()->isPlaying());
     r.h.store().setBool("isAdShowing", true);
@@ -118,7 +158,8 @@ TEST(MainAd, TheBackKeyOpensTheDialogThenClosesTheNoteOnceThenClosesTheDialog) {
     EXPECT_TRUE(r.panel->isDialogOpen());
     EXPECT_EQ(r.dialogAnimation(), "exitIn");
     EXPECT_FALSE(r.panel->privacyButton()->isVisible());
-    r.expectGateOpensAt(second + bm::mainAd::kSettle);
+    r.h.advance(second + bm::mainAd::kSettle + kFrame - r.h.now());
+    EXPECT_FALSE(r.gateOpen());  // never under the dialog
     EXPECT_FALSE(r.h.store().getBool("isAdShowing", true));
     EXPECT_TRUE(r.panel->isDialogOpen());
 
@@ -260,25 +301,36 @@ TEST(MainAd, TheContentKeepsYesAndNoOffScreenWhileTheDialogIsClosed) {
     }
 }
 
-TEST(MainAd, TheDialogsButtonsAnswerWhetherItIsOpenOrNot) {
+// "yes" and "no" answer only while the dialog is open and fully in: a closed or moving dialog's
+// buttons may stand anywhere (a banner-shrunk scene brings the hidden "yes" into reach).
+TEST(MainAd, TheDialogsButtonsAnswerOnlyWhileItIsShown) {
     struct Case {
         const char* name;
+        int backKeys;         // before the tap
+        double wait;          // seconds after them
+        bool moveIntoReach;   // the closed dialog's buttons brought where a finger is
+        bool tapNoFirst;      // "no" tapped just before the tap
         Vec2 at;
-        bool exitOut;  // "no": the dialog plays its closing
-        bool ends;     // "yes": the game ends
+        bool exitOut;         // the dialog plays its closing
+        bool ends;            // the game ends
     };
     const Case cases[] = {
-        {"no", kNo, true, false},
-        {"yes", kYes, false, true},
-        {"beside them", {320, 150}, false, false},
+        {"closed: no", 0, 0, true, false, kNo, false, false},
+        {"closed: yes", 0, 0, true, false, kYes, false, false},
+        {"coming in: yes", 1, 0.1, false, false, kYes, false, false},
+        {"shown: no", 1, 1.0, false, false, kNo, true, false},
+        {"shown: yes", 1, 1.0, false, false, kYes, false, true},
+        {"shown: beside them", 1, 1.0, false, false, {320, 150}, false, false},
+        {"yes just after no", 1, 1.0, false, true, kYes, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PanelRun r;
         r.start();
-        ASSERT_FALSE(r.panel->isDialogOpen());
-        // The closed dialog's buttons brought where a finger reaches them.
-        r.h.find("MainMenu/mainAd/exitMenu/text")->setPosition(0, 0);
+        for (int i = 0; i < c.backKeys; ++i) r.h.back();
+        r.h.advance(c.wait);
+        if (c.moveIntoReach) r.h.find("MainMenu/mainAd/exitMenu/text")->setPosition(0, 0);
+        if (c.tapNoFirst) r.h.tap(kNo);
         r.h.tap(c.at);
         EXPECT_EQ(r.dialogAnimation() == "exitOut", c.exitOut);
         EXPECT_EQ(r.h.engine().ended(), c.ends);
@@ -317,8 +369,8 @@ TEST(MainAd, WhileTheGateIsClosedATouchReachesOnlyTheDialog) {
         r.h.tap(kInfo);  // the note's button does not open the note
         EXPECT_FALSE(r.panel->isModalOpen());
         r.h.find("MainMenu/mainAd/exitMenu/text")->setPosition(0, 0);
-        r.h.tap(kNo);  // but the dialog's test runs
-        EXPECT_EQ(r.dialogAnimation(), "exitOut");
+        r.h.tap(kNo);  // nor does the closed dialog's "no", even within reach
+        EXPECT_NE(r.dialogAnimation(), "exitOut");
     }
 }
 
