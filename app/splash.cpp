@@ -5,7 +5,7 @@
 #include "events.h"
 #include "loading_bar.h"
 #include "log.h"
-#include "menus/main_menu.h"
+#include "menus/scene_registry.h"
 #include "scene_file.h"
 #include "store.h"
 #include "texture.h"
@@ -60,7 +60,7 @@ void Splash::makeLoad() {
     if (percent_ >= 100) {
         enableSceneTouch();
         game_.engine.events().removeAll();
-        runScene(MainMenu::createScene(game_));
+        runScene(makeSceneFor(game_, SceneId::MainMenu));
         return;
     }
     runAction(eng::sequence({eng::delay(0.1), eng::call([this] { makeLoad(); })}));

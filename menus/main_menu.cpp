@@ -8,7 +8,7 @@
 #include "events.h"
 #include "promo/host_bridge.h"
 #include "log.h"
-#include "menus/level_selection.h"
+#include "menus/scene_registry.h"
 #include "menus/rss_apps_policy.h"
 #include "particles.h"
 #include "release_config.h"
@@ -223,7 +223,7 @@ void MainMenu::startPlay() {
     playOn(mainTimeline_, "Play", false);
     playEffect("sounds/selection.mp3");
     shine_->resetSystem();
-    runScene(GamePlaySceneLevelSelection::createScene(game_));
+    runScene(makeSceneFor(game_, SceneId::LevelSelection));
 }
 
 void MainMenu::openMoreApps() {

@@ -5,12 +5,8 @@
 #include "action.h"
 #include "engine.h"
 #include "events.h"
-#include "menus/level_selection.h"
-#include "menus/main_menu.h"
-#include "menus/placeholder_level.h"
 #include "particles.h"
 #include "promo/exit_menu.h"
-#include "scenes/item_collection1.h"
 #include "scene_file.h"
 #include "sprite.h"
 #include "texture.h"
@@ -28,52 +24,6 @@ constexpr float kExitDialogGlobalZ = 10;
 const char* const kClick = "sounds/selection.mp3";
 
 }  // namespace
-
-const std::vector<SceneValues>& sceneTable() {
-    using S = SceneId;
-    static const std::vector<SceneValues> table = {
-        {S::ItemCollection1, "GamePlaySceneItemCollection1", "Level1", eng::Vec2{45, 830},
-         eng::Vec2{45, 745}, eng::Vec2{580, 830}, false, true, 30, true, S::CleanUp},
-        {S::CleanUp, "GamePlaySceneCleanUp", "CleanUp", eng::Vec2{45, 830}, eng::Vec2{45, 745},
-         eng::Vec2{580, 830}, true, true, 30, true, S::Departure},
-        {S::Departure, "GamePlaySceneDeparture", "Departure", eng::Vec2{45, 830},
-         eng::Vec2{45, 745}, eng::Vec2{580, 830}, true, true, 30, true, S::FarmHouseSpa},
-        {S::FarmHouseSpa, "GamePlaySceneFarmHouseSpa", "FarmHouseSpa", eng::Vec2{45, 830},
-         eng::Vec2{45, 745}, eng::Vec2{580, 830}, true, false, 30, true, S::Camping},
-        {S::Camping, "GamePlaySceneCamping", "Camping", eng::Vec2{90, 885}, eng::Vec2{200, 885},
-         eng::Vec2{580, 885}, true, false, 30, true, S::Zoo},
-        {S::Zoo, "GamePlaySceneZoo", "Zoo", eng::Vec2{90, 885}, eng::Vec2{200, 885},
-         eng::Vec2{580, 885}, true, false, 30, true, S::DressUp1},
-        {S::DressUp1, "GamePlaySceneDressUp1", "DressUP", std::nullopt, std::nullopt,
-         std::nullopt, false, true, 100, true, std::nullopt},
-        {S::LevelSelection, "GamePlaySceneLevelSelection", "SelectionScene", eng::Vec2{310, 106},
-         std::nullopt, eng::Vec2{400, 106}, false, true, 30, false, std::nullopt},
-        {S::MainMenu, "MainMenu", "", std::nullopt, std::nullopt, std::nullopt, false, false, 30,
-         false, std::nullopt},
-    };
-    return table;
-}
-
-const SceneValues& sceneValues(SceneId id) {
-    const auto& table = sceneTable();
-    const auto index = static_cast<size_t>(id);
-    assert(index < table.size() && table[index].id == id);
-    return table[index];
-}
-
-eng::ScenePtr makeSceneFor(Game& game, SceneId id) {
-    switch (id) {
-        case SceneId::MainMenu:
-            return MainMenu::createScene(game);
-        case SceneId::LevelSelection:
-            return GamePlaySceneLevelSelection::createScene(game);
-        case SceneId::ItemCollection1:
-            return GamePlaySceneItemCollection1::createScene(game);
-        default:
-            // Each mini-game's own scene replaces its placeholder here when it lands.
-            return PlaceholderLevel::createScene(game, id);
-    }
-}
 
 SceneFrame::SceneFrame(Game& game, SceneId id, FrameOptions options)
     : loadAd(game), values_(sceneValues(id)), options_(std::move(options)), wait_(game) {}

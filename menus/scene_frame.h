@@ -1,8 +1,8 @@
 // The frame every mini-game scene and the level selection are built on: the creation steps, the
-// entry with its promotional hooks in their fixed order, the head of every touch, leaving a
-// scene, the per-scene values and the chain of scenes. Depends on the screen family, the big
-// banner and the exit-dialog object. A scene adds only its own parts through the hooks; the frame
-// keeps no progress and handles no key.
+// entry with its promotional hooks in their fixed order, the head of every touch, and leaving a
+// scene along the chain. Depends on the screen family, the big banner, the exit-dialog object and
+// the scene registry (the per-scene values and the scenes it leads to). A scene adds only its own
+// parts through the hooks; the frame keeps no progress and handles no key.
 #pragma once
 
 #include <memory>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "geometry.h"
+#include "menus/scene_registry.h"
 #include "promo/big_banner_promotion.h"
 #include "screen.h"
 
@@ -25,43 +26,6 @@ struct Touch;
 }  // namespace eng
 
 namespace bm {
-
-// Every scene the frame knows: the mini-games in the order of the trip, the map and the menu.
-enum class SceneId {
-    ItemCollection1,
-    CleanUp,
-    Departure,
-    FarmHouseSpa,
-    Camping,
-    Zoo,
-    DressUp1,
-    LevelSelection,
-    MainMenu,
-};
-
-// One row of the per-scene values: what the frame builds for the scene and where it leads.
-struct SceneValues {
-    SceneId id;
-    const char* className;            // the scene's class, and the name of its scene and layer
-    const char* sceneFile;            // its scene file ("" for the main menu)
-    std::optional<eng::Vec2> home;    // design units; none: the scene has buttons of its own
-    std::optional<eng::Vec2> next;
-    std::optional<eng::Vec2> sound;   // the sound toggle
-    bool hintHand;
-    bool exitDialog;
-    int exitDialogZ;                  // z-order of the exit-dialog object when there is one
-    bool interstitial;                // an interstitial is asked for at entry
-    std::optional<SceneId> nextScene; // where the next button leads
-};
-
-// The values of a scene (every SceneId has a row).
-const SceneValues& sceneValues(SceneId id);
-// The rows of all scenes, in SceneId order.
-const std::vector<SceneValues>& sceneTable();
-
-// A new scene of `id`, ready for runScene: the real scene where it has landed, otherwise the
-// placeholder standing in for it.
-eng::ScenePtr makeSceneFor(Game& game, SceneId id);
 
 // The middle of the design area, where most scenes place their effects at entry.
 inline constexpr eng::Vec2 kSceneCentre{320, 480};

@@ -1,0 +1,54 @@
+#include "scene_registry.h"
+
+#include <cassert>
+
+#include "menus/level_selection.h"
+#include "menus/main_menu.h"
+#include "menus/placeholder_level.h"
+#include "scenes/item_collection1.h"
+
+namespace bm {
+
+const std::vector<SceneValues>& sceneTable() {
+    using S = SceneId;
+    // clang-format off
+    static const std::vector<SceneValues> table = {
+        {S::ItemCollection1, "GamePlaySceneItemCollection1", "Level1", eng::Vec2{45, 830},
+         eng::Vec2{45, 745}, eng::Vec2{580, 830}, false, true, 30, true, S::CleanUp,
+         &GamePlaySceneItemCollection1::createScene},
+        {S::CleanUp, "GamePlaySceneCleanUp", "CleanUp", eng::Vec2{45, 830}, eng::Vec2{45, 745},
+         eng::Vec2{580, 830}, true, true, 30, true, S::Departure, nullptr},
+        {S::Departure, "GamePlaySceneDeparture", "Departure", eng::Vec2{45, 830},
+         eng::Vec2{45, 745}, eng::Vec2{580, 830}, true, true, 30, true, S::FarmHouseSpa, nullptr},
+        {S::FarmHouseSpa, "GamePlaySceneFarmHouseSpa", "FarmHouseSpa", eng::Vec2{45, 830},
+         eng::Vec2{45, 745}, eng::Vec2{580, 830}, true, false, 30, true, S::Camping, nullptr},
+        {S::Camping, "GamePlaySceneCamping", "Camping", eng::Vec2{90, 885}, eng::Vec2{200, 885},
+         eng::Vec2{580, 885}, true, false, 30, true, S::Zoo, nullptr},
+        {S::Zoo, "GamePlaySceneZoo", "Zoo", eng::Vec2{90, 885}, eng::Vec2{200, 885},
+         eng::Vec2{580, 885}, true, false, 30, true, S::DressUp1, nullptr},
+        {S::DressUp1, "GamePlaySceneDressUp1", "DressUP", std::nullopt, std::nullopt,
+         std::nullopt, false, true, 100, true, std::nullopt, nullptr},
+        {S::LevelSelection, "GamePlaySceneLevelSelection", "SelectionScene", eng::Vec2{310, 106},
+         std::nullopt, eng::Vec2{400, 106}, false, true, 30, false, std::nullopt,
+         &GamePlaySceneLevelSelection::createScene},
+        {S::MainMenu, "MainMenu", "", std::nullopt, std::nullopt, std::nullopt, false, false, 30,
+         false, std::nullopt, &MainMenu::createScene},
+    };
+    // clang-format on
+    return table;
+}
+
+const SceneValues& sceneValues(SceneId id) {
+    const auto& table = sceneTable();
+    const auto index = static_cast<size_t>(id);
+    assert(index < table.size() && table[index].id == id);
+    return table[index];
+}
+
+eng::ScenePtr makeSceneFor(Game& game, SceneId id) {
+    const SceneValues& values = sceneValues(id);
+    if (values.factory) return values.factory(game);
+    return PlaceholderLevel::createScene(game, id);
+}
+
+}  // namespace bm
