@@ -18,10 +18,14 @@ namespace {
 
 constexpr int kButtonZ = 1;
 constexpr int kPopupZ = 4;
-constexpr int kEffectZ = 6;
 constexpr int kBandZ = 20;
-constexpr float kExitDialogGlobalZ = 10;
 const char* const kClick = "sounds/selection.mp3";
+
+// Stops the actions of the node and of every node below it.
+void stopActionsOfTree(eng::Node& node) {
+    node.stopAllActions();
+    for (const eng::NodePtr& child : node.children()) stopActionsOfTree(*child);
+}
 
 }  // namespace
 
@@ -77,8 +81,31 @@ bool SceneFrame::initFrame() {
         rootHolder_->setContentSize({640, 960});
     }
     root_ = rootHolder_.get();
+    if (options_.rootAtCreation) {
+        rootHolder_->setAnchorPoint({0.5f, 0.5f});
+        rootHolder_->setPosition(kSceneCentre);
+        addRoot();
+    }
     lookUpParts();
     return true;
+}
+
+void SceneFrame::addRejectingEdgeBox(eng::PhysicsWorld& world) {
+    const eng::Engine& engine = game_.engine;
+    const eng::Size visible = engine.visibleSize();
+    const eng::Vec2 origin = engine.visibleOrigin();
+    auto edge = eng::Node::create();
+    edge->setName("EdgeBox");
+    edge->setPosition(origin.x + visible.width / 2, origin.y + visible.height / 2);
+    eng::PhysicsBody::edgeBox(world, *edge, visible, 3);
+    addChild(std::move(edge));
+    world.onContactBegin = [](const eng::PhysicsContact&) { return false; };
+    world.onContactPreSolve = [](const eng::PhysicsContact&) { return false; };
+    world.onContactPostSolve = [](const eng::PhysicsContact&) {};
+}
+
+void SceneFrame::addRoot() {
+    if (rootHolder_) addChild(std::move(rootHolder_), options_.rootZ);
 }
 
 void SceneFrame::addEffect(std::shared_ptr<eng::ParticleSystem> effect, eng::Vec2 position,
@@ -87,8 +114,7 @@ void SceneFrame::addEffect(std::shared_ptr<eng::ParticleSystem> effect, eng::Vec
 }
 
 void SceneFrame::onEnter() {
-    assert(rootHolder_ && "a frame scene enters the stage once");
-    eng::TextureCache& textures = game_.engine.textures();
+    assert((rootHolder_ || options_.rootAtCreation) && "a frame scene enters the stage once");
 
     if (options_.waitBeforePopup) wait_.setWaiting();
     if (values_.interstitial) loadInterAd(*this, nullptr);
@@ -100,6 +126,24 @@ void SceneFrame::onEnter() {
     loadBigBanner();
     setSceneScale(*this);
 
+    if (options_.rootBeforeButtons) addRoot();
+    if (!options_.rootAtCreation) addFrameParts();
+    addRoot();
+
+    if (values_.exitDialog) {
+        if (auto dialog = exitMenu::createExitMenu(game_, nullptr, *this)) {
+            dialog->setName("exitMenu");
+            if (options_.exitDialogGlobalZ) dialog->setGlobalZOrder(*options_.exitDialogGlobalZ);
+            exitDialog_ = dialog.get();
+            addChild(std::move(dialog), values_.exitDialogZ);
+        }
+    }
+
+    loadAd::onEnter();
+}
+
+void SceneFrame::addFrameParts() {
+    eng::TextureCache& textures = game_.engine.textures();
     if (const auto home = values_.home ? values_.home : options_.homeIfNone) {
         home_ = eng::Sprite::create(textures, "home.png");
         home_->setName("Home");
@@ -122,23 +166,10 @@ void SceneFrame::onEnter() {
 
     for (PendingEffect& e : effects_) {
         e.effect->setPosition(e.position);
-        if (!e.effect->parent()) addChild(e.effect, kEffectZ);
+        if (!e.effect->parent()) addChild(e.effect, options_.effectZ);
         if (e.atEntry == AtEntry::Stop) e.effect->stopSystem();
         if (e.atEntry == AtEntry::Restart) e.effect->resetSystem();
     }
-
-    addChild(std::move(rootHolder_), options_.rootZ);
-
-    if (values_.exitDialog) {
-        if (auto dialog = exitMenu::createExitMenu(game_, nullptr, *this)) {
-            dialog->setName("exitMenu");
-            dialog->setGlobalZOrder(kExitDialogGlobalZ);
-            exitDialog_ = dialog.get();
-            addChild(std::move(dialog), values_.exitDialogZ);
-        }
-    }
-
-    loadAd::onEnter();
 }
 
 void SceneFrame::onEnterTransitionDidFinish() {
@@ -155,9 +186,9 @@ bool SceneFrame::onTouchBegan(const eng::Touch& touch) {
     const eng::Vec2 point = convertToNodeSpace(touch.location);
     touchFeedback(point);
 
-    if (options_.targetsFirst) {
-        if (std::optional<bool> claimed = touchTargets(point)) return *claimed;
-    }
+    // A step that fires first keeps the touch: a tool lying over a button is picked up, and
+    // the child's progress is not lost to the button under it.
+    if (options_.targetsFirst && touchTargets(point)) return true;
     if (hits(home_.get(), point)) {
         goHome();
         return false;
@@ -166,7 +197,7 @@ bool SceneFrame::onTouchBegan(const eng::Touch& touch) {
         goNext();
         return false;
     }
-    if (options_.targetsFirst) return false;
+    if (options_.targetsFirst) return true;
     return touchTargets(point).value_or(false);
 }
 
@@ -189,7 +220,8 @@ bool SceneFrame::hits(const eng::Node* node, eng::Vec2 point) const {
 
 void SceneFrame::leaveTo(SceneId id, bool silent) {
     game_.engine.events().removeAll();
-    stopAllActions();
+    // Step sequences may run on any node of the scene: none of them may fire during the fade.
+    stopActionsOfTree(*this);
     stopAllEffect();
     if (!silent) playEffect(kClick);
     // Made after the listeners are gone: the new scene registers its own.

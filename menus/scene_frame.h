@@ -12,6 +12,7 @@
 
 #include "geometry.h"
 #include "menus/scene_registry.h"
+#include "physics.h"
 #include "promo/big_banner_promotion.h"
 #include "screen.h"
 
@@ -30,16 +31,39 @@ namespace bm {
 // The middle of the design area, where most scenes place their effects at entry.
 inline constexpr eng::Vec2 kSceneCentre{320, 480};
 
+// The factory of a frame scene that lives in a physics world (the dress-up): a new scene with a
+// world, holding the layer T::create(game, world) makes, both named `name`.
+template <class T>
+eng::ScenePtr makePhysicsFrameScene(const std::string& name, Game& game) {
+    auto scene = eng::Scene::create();
+    scene->setName(name);
+    eng::PhysicsWorld& world = eng::addPhysicsWorld(*scene);
+    if (auto layer = T::create(game, world)) {
+        layer->setName(name);
+        scene->addChild(std::move(layer));
+    }
+    return scene;
+}
+
 // What the entry does with an effect once it is placed.
 enum class AtEntry { Run, Stop, Restart };
 
 // How a scene deviates from the frame's common behaviour.
 struct FrameOptions {
-    bool targetsFirst = false;   // the scene's targets are tested before home and next
+    // The scene's targets are tested before home and next: a step that fires claims the touch
+    // and the buttons are not tested; otherwise home and next are, and a touch that hits neither
+    // is claimed so that its moves and its end arrive.
+    bool targetsFirst = false;
     bool silentHome = false;     // the home button leaves without the click sound
     bool pauseAtFirstFrame = false;  // the main timeline is paused at frame 0 at creation
     bool waitBeforePopup = false;    // the banner-wait flag is set at entry before the popup
     int rootZ = 0;               // z-order of the scene root
+    bool rootBeforeButtons = false;  // entry adds the root before the buttons (they draw over it)
+    // The root is added at creation at the design centre with anchor (0.5, 0.5), and entry adds
+    // no buttons, hint hand or effects (a scene with buttons of its own made at creation).
+    bool rootAtCreation = false;
+    int effectZ = 6;             // z-order of the particle effects
+    std::optional<float> exitDialogGlobalZ = 10.0f;  // none: the exit-dialog object keeps its own
     bool loadSceneFile = true;   // false: an empty root and no timeline (the scene draws its own)
     std::optional<eng::Vec2> homeIfNone;  // a home button where the values have none
     std::string touchEffect = "particles/click_1.plist";  // the touch-feedback effect
@@ -63,8 +87,9 @@ public:
     void loadBigBanner();
     bool bannerWaiting() const { return wait_.waiting(); }
 
-    // Leaves for a new scene of `id`: every listener removed, this layer's actions and all
-    // effects stopped, the click played (unless `silent`), then the 0.5 s fade.
+    // Leaves for a new scene of `id`: every listener removed, the actions of this layer and of
+    // every node below it and all sound effects stopped, the click played (unless `silent`),
+    // then the 0.5 s fade.
     void leaveTo(SceneId id, bool silent = false);
     // The home and next buttons' leaving.
     void goHome();
@@ -89,6 +114,13 @@ public:
 protected:
     // The frame's creation step; the scene's init calls it. False only if the layer fails.
     bool initFrame();
+    // What the entry adds of the frame's own: buttons, hint hand, sound toggle, effects.
+    void addFrameParts();
+    void addRoot();
+    // Keeps the scene's physics world still: a static edge box the size of the visible area
+    // (walls 3 thick) on a node "EdgeBox" at its centre, and contact hooks that reject every
+    // contact.
+    void addRejectingEdgeBox(eng::PhysicsWorld& world);
 
     // Hooks, each run once at its place in creation or entry; all default to nothing.
     // Before the black band (the level selection's pick effect).

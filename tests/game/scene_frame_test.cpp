@@ -17,6 +17,7 @@
 #include "menus/placeholder_level.h"
 #include "menus/scene_frame.h"
 #include "particles.h"
+#include "physics.h"
 #include "promo/promotion.h"
 #include "sprite.h"
 #include "store.h"
@@ -45,6 +46,9 @@ public:
     eng::Node* target = nullptr;
     int fired = 0;      // the target was hit
     int stepEnded = 0;  // the target's step ran to its end
+    int moved = 0;      // moves and ends of claimed touches
+    int ended = 0;
+    bool stepOnTarget = false;  // the step's sequence runs on the target, not the layer
 
 protected:
     void lookUpParts() override {
@@ -59,9 +63,33 @@ protected:
     std::optional<bool> touchTargets(eng::Vec2 point) override {
         if (!hits(target, point)) return std::nullopt;
         ++fired;
-        runAction(eng::sequence({eng::delay(1), eng::call([this] { ++stepEnded; })}));
+        auto step = eng::sequence({eng::delay(1), eng::call([this] { ++stepEnded; })});
+        if (stepOnTarget) {
+            target->runAction(std::move(step));
+        } else {
+            runAction(std::move(step));
+        }
         return true;
     }
+    void touchMoved(eng::Vec2) override { ++moved; }
+    void touchEnded(eng::Vec2) override { ++ended; }
+};
+
+// A scene on the frame that lives in a physics world kept still by the frame's edge box.
+class PhysicsScene final : public bm::SceneFrame {
+public:
+    static std::shared_ptr<PhysicsScene> create(bm::Game& game, eng::PhysicsWorld& world) {
+        bm::FrameOptions options;
+        options.loadSceneFile = false;
+        auto scene = std::make_shared<PhysicsScene>(game, std::move(options));
+        if (!scene->initFrame()) return nullptr;
+        scene->addRejectingEdgeBox(world);
+        scene->world = &world;
+        return scene;
+    }
+    PhysicsScene(bm::Game& game, bm::FrameOptions options)
+        : SceneFrame(game, SceneId::DressUp1, std::move(options)) {}
+    eng::PhysicsWorld* world = nullptr;
 };
 
 struct FrameRun {
@@ -244,18 +272,120 @@ TEST(SceneFrame, HomeComesBeforeNextAndNextBeforeTheScenesTargets) {
     }
 }
 
-TEST(SceneFrame, LeavingDuringAStepRunsNoCallbackOfTheOldScene) {
+// With the targets first, a step that fires keeps its touch whatever lies under it; a touch that
+// fires nothing may still leave by home or next, and is otherwise kept so its moves arrive.
+TEST(SceneFrame, TargetsFirstAStepThatFiresKeepsItsTouch) {
+    const struct {
+        const char* what;
+        bool targetOnHome;  // else the target is away from the touch
+        const char* leadsTo;  // nullptr: the scene stays
+        int fired;
+    } cases[] = {
+        {"a tool lying over home is picked up", true, nullptr, 1},
+        {"home with nothing over it", false, "MainMenu", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FrameRun r;
+        bm::FrameOptions options;
+        options.targetsFirst = true;
+        TargetScene& s = r.startTarget(options);
+        const auto keep = s.shared_from_this();
+        r.passBanner(s);
+        const eng::Vec2 home = s.homeButton()->position();
+        s.target->setPosition(c.targetOnHome ? home : eng::Vec2{320, 600});
+        r.h.drag({home, home + eng::Vec2{0, -20}, home + eng::Vec2{0, -40}});
+        r.h.advance(0.5);
+        EXPECT_EQ(s.fired, c.fired);
+        EXPECT_EQ(r.lastScene(), c.leadsTo ? c.leadsTo : "Target");
+        if (!c.leadsTo) {
+            EXPECT_EQ(s.moved, 2);
+            EXPECT_EQ(s.ended, 1);
+        }
+    }
     FrameRun r;
-    TargetScene& s = r.startTarget();
-    const auto keep = s.shared_from_this();  // its counters are read after it has left
+    bm::FrameOptions options;
+    options.targetsFirst = true;
+    TargetScene& s = r.startTarget(options);
     r.passBanner(s);
-    r.h.tap(kEmpty);
-    ASSERT_EQ(s.fired, 1);
-    r.h.tap(s.homeButton()->position());  // half of the step's second has not passed
-    EXPECT_TRUE(r.h.engine().inTransition());
-    r.h.advance(3.0);
-    EXPECT_EQ(r.lastScene(), "MainMenu");
-    EXPECT_EQ(s.stepEnded, 0);
+    s.target->setPosition({320, 600});
+    r.h.drag({kEmpty, kEmpty + eng::Vec2{10, 0}});
+    EXPECT_EQ(s.fired, 0);
+    EXPECT_EQ(s.moved, 1);  // nothing hit: the touch is still the scene's
+    EXPECT_EQ(s.ended, 1);
+}
+
+TEST(SceneFrame, LeavingDuringAStepRunsNoCallbackOfTheOldScene) {
+    for (const bool onChild : {false, true}) {
+        SCOPED_TRACE(onChild ? "the step runs on a node of the scene" : "on the layer");
+        FrameRun r;
+        TargetScene& s = r.startTarget();
+        const auto keep = s.shared_from_this();  // its counters are read after it has left
+        s.stepOnTarget = onChild;
+        r.passBanner(s);
+        r.h.tap(kEmpty);
+        ASSERT_EQ(s.fired, 1);
+        r.h.advance(0.7);
+        r.h.tap(s.homeButton()->position());  // the step would end during the fade
+        EXPECT_TRUE(r.h.engine().inTransition());
+        r.h.advance(3.0);
+        EXPECT_EQ(r.lastScene(), "MainMenu");
+        EXPECT_EQ(s.stepEnded, 0);
+    }
+}
+
+// The layouts scenes ask for: the root under the buttons, effects at their own z-order, and a
+// root placed at creation with no frame parts at entry and the exit-dialog object left alone.
+TEST(SceneFrame, EntryOptionsPlaceTheRootTheEffectsAndTheDialog) {
+    {
+        SCOPED_TRACE("root before the buttons, effects at 8");
+        FrameRun r;
+        bm::FrameOptions options;
+        options.rootBeforeButtons = true;
+        options.rootZ = 1;
+        options.effectZ = 8;
+        TargetScene& s = r.startTarget(options);
+        const auto& children = s.children();
+        const auto at = [&](const eng::Node* n) {
+            return std::find_if(children.begin(), children.end(),
+                                [n](const eng::NodePtr& c) { return c.get() == n; });
+        };
+        EXPECT_LT(at(s.sceneRoot()), at(s.homeButton()));
+        EXPECT_LT(at(s.sceneRoot()), at(s.nextButton()));
+        EXPECT_EQ(s.sceneRoot()->localZOrder(), 1);
+        EXPECT_EQ(s.touchEffect()->localZOrder(), 8);
+        // Drawn over the root: the home button wins where both are.
+        s.target->setPosition(s.homeButton()->position());
+        r.passBanner(s);
+        r.h.tap(s.homeButton()->position());
+        EXPECT_TRUE(r.h.engine().inTransition());
+    }
+    {
+        SCOPED_TRACE("root at creation");
+        FrameRun r;
+        bm::FrameOptions options;
+        options.rootAtCreation = true;
+        options.exitDialogGlobalZ.reset();
+        auto layer = TargetScene::create(r.h.game(), options);
+        ASSERT_NE(layer, nullptr);
+        ASSERT_EQ(layer->sceneRoot()->parent(), layer.get());  // before any entry
+        EXPECT_EQ(layer->sceneRoot()->position(), bm::kSceneCentre);
+        EXPECT_EQ(layer->sceneRoot()->anchorPoint(), (eng::Vec2{0.5f, 0.5f}));
+        auto scene = eng::Scene::create();
+        scene->setName("Target");
+        layer->setName("Target");
+        TargetScene& s = *layer;
+        scene->addChild(std::move(layer));
+        r.h.start(std::move(scene));
+        EXPECT_EQ(s.homeButton(), nullptr);
+        EXPECT_EQ(s.nextButton(), nullptr);
+        EXPECT_EQ(s.hintHand(), nullptr);
+        EXPECT_EQ(s.soundToggle(), nullptr);
+        EXPECT_EQ(s.touchEffect()->parent(), nullptr);
+        ASSERT_NE(s.exitDialog(), nullptr);
+        EXPECT_FLOAT_EQ(s.exitDialog()->globalZOrder(), 0);
+        EXPECT_NE(s.bigBanner(), nullptr);  // the promotional hooks stay
+    }
 }
 
 TEST(SceneFrame, LeavingClicksOnceUnlessTheHomeButtonIsSilent) {
@@ -332,4 +462,25 @@ TEST(SceneFrame, TheBackKeyDoesNothing) {
         EXPECT_TRUE(r.h.effectsSince(t).empty());
         EXPECT_EQ(r.h.hostMessages().size(), messages);
     }
+}
+
+// The edge box sits at the middle of the visible area and nothing collides with it: a ball
+// dropped inside falls straight through its floor.
+TEST(SceneFrame, ThePhysicsSceneRejectsEveryContact) {
+    FrameRun r;
+    r.h.start(bm::makePhysicsFrameScene<PhysicsScene>("Physics", r.h.game()));
+    auto* layer = dynamic_cast<PhysicsScene*>(r.h.find("Physics"));
+    ASSERT_NE(layer, nullptr);
+    ASSERT_NE(layer->world, nullptr);
+    eng::Node* edge = r.h.find("Physics/EdgeBox");
+    ASSERT_NE(edge, nullptr);
+    EXPECT_EQ(edge->position(), bm::kSceneCentre);
+    auto ball = eng::Node::create();
+    ball->setPosition(320, 60);
+    eng::PhysicsBody::circle(*layer->world, *ball, 20);
+    eng::Node& dropped = *ball;
+    layer->addChild(std::move(ball));
+    EXPECT_EQ(layer->world->bodyCount(), 2u);
+    r.h.advance(1.0);
+    EXPECT_LT(dropped.position().y, -40);
 }
