@@ -4,9 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 
 #include "audio.h"
 #include "events.h"
@@ -269,21 +267,18 @@ void Engine::captureScreen(std::string fileName,
 
 void Engine::screenshot(std::string path) { shots_.push_back({std::move(path), nullptr}); }
 
-void Engine::stepFrame() {
-    double dt = frameInterval_;
-    if (!config_.headless) {
-        const uint64_t now = SDL_GetPerformanceCounter();
-        if (lastCounter_ != 0)
-            dt = std::min(0.25, static_cast<double>(now - lastCounter_) /
-                                    static_cast<double>(SDL_GetPerformanceFrequency()));
-        lastCounter_ = now;
-        pumpEvents();
-    }
+void Engine::tick() {
+    // Every step is the same length, in a window as headless, so times never depend on the machine.
     ++frames_;
-    time_ = config_.headless ? static_cast<double>(frames_) * frameInterval_ : time_ + dt;
+    time_ = static_cast<double>(frames_) * frameInterval_;
     if (onFrame) onFrame();
     tasks_.runPending();
-    if (!paused_) update(dt);
+    if (!paused_) update(frameInterval_);
+}
+
+void Engine::stepFrame() {
+    if (!config_.headless) pumpEvents();
+    tick();
     if (wantsDraw()) draw();
 }
 
@@ -293,14 +288,23 @@ void Engine::advance(double seconds) {
 }
 
 int Engine::run() {
+    if (config_.headless && !config_.wallClock.now) {
+        while (!ended_) stepFrame();
+        return exitCode_;
+    }
+    const WallClock clock = config_.wallClock.now ? config_.wallClock : steadyWallClock();
+    FramePacer pacer(frameInterval_);
     while (!ended_) {
-        const uint64_t start = SDL_GetPerformanceCounter();
-        stepFrame();
-        if (config_.headless) continue;
-        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - start) /
-                             static_cast<double>(SDL_GetPerformanceFrequency());
-        const double wait = frameInterval_ - spent;
-        if (wait > 0) SDL_Delay(static_cast<uint32_t>(wait * 1000.0));
+        if (pacer.step() != frameInterval_) pacer = FramePacer(frameInterval_);
+        const int due = pacer.stepsDue(clock.now());
+        if (!config_.headless) pumpEvents();
+        for (int i = 0; i < due && !ended_; ++i) {
+            tick();
+            // A screenshot shows its own step, even when the loop catches up several.
+            if (!shots_.empty() && i + 1 < due) draw();
+        }
+        if (due > 0 && wantsDraw()) draw();
+        if (!ended_) clock.sleepUntil(pacer.nextDeadline());
     }
     return exitCode_;
 }
@@ -311,10 +315,7 @@ void Engine::end(int exitCode) {
 }
 
 void Engine::pause() { paused_ = true; }
-void Engine::resume() {
-    paused_ = false;
-    lastCounter_ = 0;  // the time spent in the background is not one long frame
-}
+void Engine::resume() { paused_ = false; }
 
 void Engine::enterBackground() {
     trace_->write("app", {{"state", "background"}});

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "frame_pacer.h"
 #include "geometry.h"
 #include "scene.h"
 #include "task_queue.h"
@@ -43,6 +44,9 @@ struct EngineConfig {
     int windowHeight = 960;
     uint32_t seed = 0;
     std::string title = "Brindlemoor School Trip";
+    // The clock run() paces frames on. Empty: the steady clock in a window, none headless (as
+    // fast as the machine allows). Given to a headless engine, run() paces on it (tests).
+    WallClock wallClock;
 };
 
 class Engine final : public Stage {
@@ -79,9 +83,10 @@ public:
     bool inTransition() const { return static_cast<bool>(outgoing_); }
 
     // --- frame loop
-    // Runs frames until end(); returns the exit code. Windowed: wall clock, frame interval paced.
+    // Runs frames until end(); returns the exit code. Windowed: the game moves in exact steps of
+    // the frame interval, as many as the wall clock owes (one after a stall), drawn once per loop.
     int run();
-    // Runs one frame: input, queued tasks, actions and components, drawing when needed.
+    // Runs one frame: input, one step (queued tasks, actions and components), drawing when needed.
     void stepFrame();
     // Headless: runs frames until the simulated clock has moved on by this many seconds.
     void advance(double seconds);
@@ -93,8 +98,8 @@ public:
     void pause();
     void resume();
     bool isPaused() const { return paused_; }
-    double time() const { return time_; }    // seconds since start (simulated when headless)
-    uint64_t frames() const { return frames_; }
+    double time() const { return time_; }    // seconds since start: steps times the frame interval
+    uint64_t frames() const { return frames_; }  // steps run
 
     // --- services
     Files& files() { return *files_; }
@@ -141,6 +146,7 @@ public:
 private:
     void pumpEvents();
     void handleEvent(const SDL_Event& e);
+    void tick();
     void update(double dt);
     void draw();
     void finishTransition();
@@ -155,7 +161,6 @@ private:
     bool ended_ = false;
     int exitCode_ = 0;
     bool drawRequested_ = false;
-    uint64_t lastCounter_ = 0;
     std::map<int, Touch> touches_;
 
     SDL_Window* window_ = nullptr;

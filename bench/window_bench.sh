@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Plays tests/scripts/classroom_play.txt in a real window under Xvfb: prints the wall time of the
+# loading screen and each scene's frame times (window_driver), then plays it with the game itself
+# in the window and headless and compares the two traces' scene times.
+# Usage: bench/window_bench.sh [build dir, default build]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+script=tests/scripts/classroom_play.txt
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+for tool in xvfb-run Xvfb xauth; do
+  command -v "$tool" >/dev/null || { echo "window_bench: $tool is missing (tools/deps.sh installs it)"; exit 1; }
+done
+cmake --build "$build" -j 4 --target brindlemoor window_driver >/dev/null
+in_window() { xvfb-run -a -s "-screen 0 1280x1024x24" "$@"; }
+
+echo "== window_driver: the classroom play in a window, wall clock"
+SDL_AUDIODRIVER=dummy in_window "$build/bench/window_driver" --data-dir "$out/driver" \
+  --script "$script" --quit-after 40 2>"$out/driver.log"
+
+echo "== the same play, window and headless: traces"
+# Silent audio in both, so that sound ids do not depend on whether the machine has a sound card.
+SDL_AUDIODRIVER=dummy in_window "$build/app/brindlemoor" --data-dir "$out/window" \
+  --script "$script" --trace "$out/window.jsonl" --quit-after 40 2>"$out/window.log"
+"$build/app/brindlemoor" --headless --data-dir "$out/headless" \
+  --script "$script" --trace "$out/headless.jsonl" --quit-after 40 2>"$out/headless.log"
+grep '"event": "scene"' "$out/window.jsonl" >"$out/window.scenes"
+grep '"event": "scene"' "$out/headless.jsonl" >"$out/headless.scenes"
+status=0
+if diff "$out/headless.scenes" "$out/window.scenes"; then
+  echo "scene times: the same ($(wc -l <"$out/window.scenes") scenes)"
+  sed 's/^/  /' "$out/window.scenes"
+else
+  echo "scene times differ (above: < headless, > window)"
+  status=1
+fi
+if diff -q "$out/headless.jsonl" "$out/window.jsonl" >/dev/null; then
+  echo "whole trace: the same ($(wc -l <"$out/window.jsonl") lines)"
+else
+  echo "whole trace: differs"
+  diff "$out/headless.jsonl" "$out/window.jsonl" | head -20
+  status=1
+fi
+exit $status
