@@ -29,7 +29,8 @@ public:
     // started: a thread attached from native code sees only the system's classes.
     static jclass findHostClass(JNIEnv* env);
 
-    // Engine and bridge must outlive the host, and the host goes before the engine. hostClass
+    // Made and destroyed on the main thread; engine and bridge must outlive it, and it goes
+    // before the engine (texts still queued then are dropped). hostClass
     // is a reference to the host class valid on this thread (the host keeps a global one of its
     // own); without it, or without its endpoints, messages that way are dropped. The host
     // becomes the class's receiver of incoming texts (one host per VM at a time); it does not

@@ -146,6 +146,11 @@ JNIEXPORT jlong JNICALL Java_com_velto_Brindlemoor_GameDriver_start(JNIEnv* env,
     return static_cast<jlong>(reinterpret_cast<intptr_t>(s));
 }
 
+JNIEXPORT jclass JNICALL Java_com_velto_Brindlemoor_GameDriver_hostClassByName(JNIEnv* env,
+                                                                               jclass) {
+    return bm::AndroidHost::findHostClass(env);
+}
+
 JNIEXPORT void JNICALL Java_com_velto_Brindlemoor_GameDriver_stop(JNIEnv*, jclass, jlong game) {
     Session* s = &session(game);
     s->thread.run([s] {

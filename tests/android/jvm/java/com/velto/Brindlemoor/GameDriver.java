@@ -15,6 +15,8 @@ final class GameDriver {
     /** Launches a game; hostClass null keeps the desktop host, script null plays no input. */
     static native long start(Class<?> hostClass, int viewPixels, String script);
     static native void stop(long game);
+    /** The host class as the glue finds it by name on a device. */
+    static native Class<?> hostClassByName();
 
     /** Runs frames until this much simulated time has passed / runs n frames. */
     static native void advance(long game, double seconds);

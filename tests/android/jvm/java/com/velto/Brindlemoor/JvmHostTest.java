@@ -69,7 +69,9 @@ public final class JvmHostTest {
         GameDriver.stop(desktop);
 
         listenAndRecord();
-        long game = GameDriver.start(AndroidNDKHelper.class, 0, script);
+        Class<?> hostClass = GameDriver.hostClassByName();
+        check(hostClass == AndroidNDKHelper.class, "the glue finds AndroidNDKHelper by its name");
+        long game = GameDriver.start(hostClass, 0, script);
         GameDriver.advance(game, 38.5);
         long gameThread = GameDriver.gameThreadId(game);
         String[] traced = GameDriver.hostTrace(game);
@@ -92,6 +94,7 @@ public final class JvmHostTest {
             check(got.get(i).thread() != Thread.currentThread(), "not on the test's thread");
         }
         check(Arrays.equals(traced, expected), "the Android host traces what it sends");
+        System.out.println("  " + expected.length + " messages alike");
     }
 
     static void aBannerReportFromAnotherThreadIsTakenAtTheNextFrame() throws InterruptedException {
@@ -126,6 +129,32 @@ public final class JvmHostTest {
         GameDriver.stop(game);
         AndroidNDKHelper.setMessageListener(null);
         check(shrunk == 0.9f, "the loading screen shrinks to 0.9: " + shrunk);
+    }
+
+    static void reportsFromManyThreadsWhileTheGameRunsAreAllHandled() throws InterruptedException {
+        listenAndRecord();
+        long game = GameDriver.start(AndroidNDKHelper.class, 1200, null);
+        GameDriver.advance(game, 0.1);
+        final int threads = 4;
+        final int each = 50;
+        List<Thread> senders = new ArrayList<>();
+        for (int t = 0; t < threads; ++t) {
+            final int first = t * each + 1;
+            senders.add(new Thread(() -> {
+                for (int i = 0; i < each; ++i)
+                    AndroidNDKHelper.CPPNativeCallHandler(banner(Integer.toString(first + i)));
+            }));
+        }
+        for (Thread sender : senders) sender.start();
+        GameDriver.advance(game, 1.0);  // the game runs frames while they send
+        for (Thread sender : senders) sender.join();
+        GameDriver.frames(game, 1);
+        long hidden = receivedSoFar().stream().filter(r -> r.message().equals(HIDE_AD)).count();
+        int banner = GameDriver.storeInt(game, "adData", -1);
+        GameDriver.stop(game);
+        AndroidNDKHelper.setMessageListener(null);
+        check(hidden == threads * each, "every report was handled once: " + hidden);
+        check(banner >= 1 && banner <= threads * each, "adData is one of the reports: " + banner);
     }
 
     static void badTextsChangeNothingAndCrashNothing() throws InterruptedException {
@@ -238,6 +267,8 @@ public final class JvmHostTest {
                     (Check) JvmHostTest::messagesArriveByteForByteAsTheDesktopHostSeesThem},
             {"aBannerReportFromAnotherThreadIsTakenAtTheNextFrame",
                     (Check) JvmHostTest::aBannerReportFromAnotherThreadIsTakenAtTheNextFrame},
+            {"reportsFromManyThreadsWhileTheGameRunsAreAllHandled",
+                    (Check) JvmHostTest::reportsFromManyThreadsWhileTheGameRunsAreAllHandled},
             {"badTextsChangeNothingAndCrashNothing",
                     (Check) JvmHostTest::badTextsChangeNothingAndCrashNothing},
             {"javaStringsCrossTheGlueExactly", (Check) JvmHostTest::javaStringsCrossTheGlueExactly},
