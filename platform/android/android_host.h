@@ -30,11 +30,11 @@ public:
     static jclass findHostClass(JNIEnv* env);
 
     // Made and destroyed on the main thread; engine and bridge must outlive it, and it goes
-    // before the engine (texts still queued then are dropped). hostClass
-    // is a reference to the host class valid on this thread (the host keeps a global one of its
-    // own); without it, or without its endpoints, messages that way are dropped. The host
-    // becomes the class's receiver of incoming texts (one host per VM at a time); it does not
-    // attach itself to the bridge.
+    // before the engine (texts still queued then are dropped). hostClass is a reference to the
+    // host class valid on this thread (the host keeps a global one of its own); without it, or
+    // without its endpoints, messages that way are dropped. The host becomes the class's
+    // receiver of incoming texts (one host per VM at a time); it does not attach itself to the
+    // bridge.
     AndroidHost(eng::Engine& engine, HostBridge& bridge, JavaVM* vm, jclass hostClass);
     ~AndroidHost() override;
     AndroidHost(const AndroidHost&) = delete;
