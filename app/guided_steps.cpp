@@ -54,7 +54,9 @@ StepSequence& StepSequence::wait(double seconds) {
     return *this;
 }
 
-StepSequence& StepSequence::then(std::function<void()> fn) { return cue(std::move(fn)); }
+StepSequence& StepSequence::then(std::function<void()> fn) {
+    return cue(std::move(fn));
+}
 
 StepSequence& StepSequence::play(eng::Timeline* timeline, std::string_view animation) {
     return cue([timeline, name = std::string(animation)] {
@@ -195,14 +197,26 @@ size_t GuidedSteps::index(int step) const {
     return static_cast<size_t>(step);
 }
 
-bool GuidedSteps::ready(int step) const { return ready_[index(step)]; }
-void GuidedSteps::setReady(int step, bool ready) { ready_[index(step)] = ready; }
-bool GuidedSteps::held(int step) const { return held_[index(step)]; }
-void GuidedSteps::setHeld(int step, bool held) { held_[index(step)] = held; }
+bool GuidedSteps::ready(int step) const {
+    return ready_[index(step)];
+}
+void GuidedSteps::setReady(int step, bool ready) {
+    ready_[index(step)] = ready;
+}
+bool GuidedSteps::held(int step) const {
+    return held_[index(step)];
+}
+void GuidedSteps::setHeld(int step, bool held) {
+    held_[index(step)] = held;
+}
 
-StepSequence GuidedSteps::on(eng::Node* node, int tag) { return StepSequence(*this, node, tag, true); }
+StepSequence GuidedSteps::on(eng::Node* node, int tag) {
+    return StepSequence(*this, node, tag, true);
+}
 
-StepSequence GuidedSteps::now() { return StepSequence(*this, nullptr, kStepsTag, false); }
+StepSequence GuidedSteps::now() {
+    return StepSequence(*this, nullptr, kStepsTag, false);
+}
 
 void GuidedSteps::stop(eng::Node* node, int tag) {
     if (node) stopTagged(*node, tag);

@@ -24,6 +24,8 @@ void HintHand::hide() {
     if (sprite_) sprite_->setVisible(false);
 }
 
-bool HintHand::visible() const { return sprite_ && sprite_->isVisible(); }
+bool HintHand::visible() const {
+    return sprite_ && sprite_->isVisible();
+}
 
 }  // namespace bm

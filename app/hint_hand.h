@@ -13,7 +13,7 @@ namespace bm {
 
 // How the hand bobs where it points.
 struct Bob {
-    eng::Vec2 offset;         // there and back again, design units
+    eng::Vec2 offset{};       // there and back again, design units
     float halfPeriod = 0.5f;  // seconds each way
     bool eased = true;        // exponential in-out like shakeNodeEase; false: even like shakeNode
     float scale = 1.0f;       // the hand's scale while it points here

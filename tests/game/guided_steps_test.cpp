@@ -181,11 +181,14 @@ TEST(GuidedSteps, TheTapTableFiresReadyRowsUnderTheTouchInOrder) {
         for (int s = 1; s <= 4; ++s) r.steps.setReady(s, false);
         for (int s : c.ready) r.steps.setReady(s, true);
         std::vector<int> fired;
-        const bool any = r.steps.tap(
-            r.screen, c.point,
-            {{1, targets[0], [&] { fired.push_back(1); r.steps.setReady(3); }},
-             {2, targets[1], [&] { fired.push_back(2); }, true},
-             {3, targets[2], [&] { fired.push_back(3); }}});
+        const bool any = r.steps.tap(r.screen, c.point,
+                                     {{1, targets[0],
+                                       [&] {
+                                           fired.push_back(1);
+                                           r.steps.setReady(3);
+                                       }},
+                                      {2, targets[1], [&] { fired.push_back(2); }, true},
+                                      {3, targets[2], [&] { fired.push_back(3); }}});
         EXPECT_EQ(fired, c.fired);
         EXPECT_EQ(any, !c.fired.empty());
     }
