@@ -81,7 +81,11 @@ TEST(Harness, ARubIsOneDownThenMovesToAndFroInsideTheAreaThenUp) {
     Vec2 down, up;
     int frames = 0;
     auto listener = std::make_shared<TouchListener>();
-    listener->onBegan = [&](const Touch& t) { down = t.location; frames = 0; return true; };
+    listener->onBegan = [&](const Touch& t) {
+        down = t.location;
+        frames = 0;
+        return true;
+    };
     listener->onMoved = [&](const Touch& t) { moves.push_back(t.location); };
     listener->onEnded = [&](const Touch& t) { up = t.location; };
     h.engine().onFrame = [&] { ++frames; };
