@@ -58,28 +58,34 @@ public:
     // Any callback of the scene's own.
     StepSequence& then(std::function<void()> fn);
 
-    // Plays the animation once / looping on the timeline, replacing what it played.
+    // Plays the animation once on the timeline, replacing what it played.
     StepSequence& play(eng::Timeline* timeline, std::string_view animation);
+    // The same, looping (a step's highlight).
     StepSequence& loop(eng::Timeline* timeline, std::string_view animation);
     // Shows the frame and holds it there.
     StepSequence& frame(eng::Timeline* timeline, double frame);
     // Plays on from the frame (to the timeline's end, once).
     StepSequence& playFrom(eng::Timeline* timeline, double frame);
 
-    // Plays a sound effect once; stops every sound effect.
+    // Plays a sound effect once.
     StepSequence& sound(std::string_view file);
+    // Stops every sound effect.
     StepSequence& stopSounds();
 
-    // Restarts the effect where it is, or first moves it to `at`; stops its emission.
+    // Restarts the effect where it is (the scene owns it).
     StepSequence& burst(eng::ParticleSystem* effect);
     StepSequence& burst(const std::shared_ptr<eng::ParticleSystem>& effect);
+    // Moves the effect to `at` (design units), then restarts it.
     StepSequence& burstAt(const std::shared_ptr<eng::ParticleSystem>& effect, eng::Vec2 at);
+    // Stops the effect's emission; what it has emitted fades out.
     StepSequence& stopEffect(const std::shared_ptr<eng::ParticleSystem>& effect);
 
-    // Node state.
+    // Shows or hides the node.
     StepSequence& show(eng::Node* node);
     StepSequence& hide(eng::Node* node);
+    // Sets the node's own opacity (0-255).
     StepSequence& opacity(eng::Node* node, uint8_t opacity);
+    // Sets the node's scale on both axes.
     StepSequence& scale(eng::Node* node, float scale);
     // Moves the node this sequence runs on to `to` (its parent's space) in `seconds`.
     StepSequence& moveTo(double seconds, eng::Vec2 to);
@@ -89,14 +95,16 @@ public:
     // Stops every action of the node (a sway, a shake).
     StepSequence& stopActions(eng::Node* node);
 
-    // The hint hand points at `at` with its one bob, or hides.
+    // The hint hand points at `at` with its one bob (the scene owns the hand).
     StepSequence& point(HintHand& hand, eng::Vec2 at, const Bob& bob);
+    // Hides the hand, or shows it again where it last pointed.
     StepSequence& hide(HintHand& hand);
     StepSequence& show(HintHand& hand);
 
-    // Step flags.
+    // Sets or clears the step's ready flag.
     StepSequence& ready(int step);
     StepSequence& notReady(int step);
+    // Sets or clears the step's held flag.
     StepSequence& held(int step);
     StepSequence& released(int step);
 
@@ -121,6 +129,7 @@ public:
     // the scene's banner wait, bobs and sways running.
     static constexpr int kStepsTag = 0x737470;
 
+    // Steps 1..count, every flag clear; cues play sounds through `sounds`.
     GuidedSteps(Music& sounds, int count);
 
     // The flags of step 1..count (misuse outside that range asserts).
@@ -128,6 +137,7 @@ public:
     void setReady(int step, bool ready = true);
     bool held(int step) const;
     void setHeld(int step, bool held = true);
+    // The number of the last step.
     int count() const { return static_cast<int>(ready_.size()) - 1; }
 
     // A sequence to run on `node` under `tag` (see StepSequence); nothing runs without a node.
@@ -141,6 +151,7 @@ public:
     // space of `space`); a row that ends the touch stops the round. True if a row fired.
     bool tap(const eng::Node& space, eng::Vec2 point, const std::vector<TapStep>& table);
 
+    // The scene's sound service the cues play through.
     Music& sounds() const { return sounds_; }
 
 private:

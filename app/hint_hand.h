@@ -27,6 +27,7 @@ public:
     HintHand() = default;
     // The hand sprite (its tree owns it); null: every call does nothing.
     explicit HintHand(eng::Node* sprite) : sprite_(sprite) {}
+    // Takes the sprite once the frame has added it (entry comes after the scene's creation).
     void attach(eng::Node* sprite) { sprite_ = sprite; }
 
     // Shows the hand at `at` (its parent's space) bobbing as `bob` says; the bob it had before
@@ -37,6 +38,7 @@ public:
     // Hides it; the bob goes on unseen until the hand points somewhere else.
     void hide();
 
+    // Whether it shows now; the sprite (null without one).
     bool visible() const;
     eng::Node* sprite() const { return sprite_; }
 
