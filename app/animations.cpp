@@ -10,12 +10,13 @@ namespace {
 
 constexpr double kFadeSeconds = 0.5;
 
-// There and back by (dx, dy), each way in t seconds.
-eng::FinitePtr shakeCycle(float dx, float dy, float t) {
-    return eng::sequence({eng::moveBy(t, {dx, dy}), eng::moveBy(t, {-dx, -dy})});
-}
-
 }  // namespace
+
+eng::ActionPtr shakeForever(eng::Vec2 offset, float t, bool eased) {
+    eng::FinitePtr cycle = eng::sequence({eng::moveBy(t, offset), eng::moveBy(t, -offset)});
+    if (eased) cycle = eng::eased(eng::Ease::ExponentialInOut, std::move(cycle));
+    return eng::repeatForever(std::move(cycle));
+}
 
 Animations::Animations(Game& game) : loadBanner(game) {
     enableSceneTouch();
@@ -42,12 +43,11 @@ void Animations::runWithInterScene(eng::ScenePtr scene) {
 }
 
 void Animations::shakeNodeEase(eng::Node& node, float dx, float dy, float t) {
-    node.runAction(
-        eng::repeatForever(eng::eased(eng::Ease::ExponentialInOut, shakeCycle(dx, dy, t))));
+    node.runAction(shakeForever({dx, dy}, t, true));
 }
 
 void Animations::shakeNode(eng::Node& node, float dx, float dy, float t) {
-    node.runAction(eng::repeatForever(shakeCycle(dx, dy, t)));
+    node.runAction(shakeForever({dx, dy}, t, false));
 }
 
 void Animations::scaleUpDown(eng::Node& node, float t, float s1, float s2) {

@@ -47,6 +47,10 @@ eng::ScenePtr makeScreenScene(const std::string& name, Args&&... args) {
     return scene;
 }
 
+// The endless shake of shakeNodeEase (eased) and shakeNode (even): by offset in t seconds and
+// back in t seconds, over and over. Not yet run on any node.
+eng::ActionPtr shakeForever(eng::Vec2 offset, float t, bool eased);
+
 class loadBanner : public eng::Layer {
 public:
     explicit loadBanner(Game& game) : game_(game) {}

@@ -65,3 +65,39 @@ TEST(Harness, StoreAndTraceAreThoseOfTheRun) {
     EXPECT_EQ(h.trace().find("store")[0]->fields.at("value"), "false");
     EXPECT_TRUE(std::filesystem::exists(h.dataDir() + "/settings.json"));
 }
+
+TEST(Harness, ARubIsOneDownThenMovesToAndFroInsideTheAreaThenUp) {
+    bmtest::Harness h;
+    auto scene = Scene::create();
+    auto panel = Node::create();
+    panel->setPosition(200, 300);
+    auto area = Node::create();
+    area->setContentSize({80, 40});
+    area->setPosition(10, 20);  // (210, 320)-(290, 360) on the screen
+    Node* a = area.get();
+    panel->addChild(std::move(area));
+    scene->addChild(std::move(panel));
+    std::vector<Vec2> moves;
+    Vec2 down, up;
+    int frames = 0;
+    auto listener = std::make_shared<TouchListener>();
+    listener->onBegan = [&](const Touch& t) {
+        down = t.location;
+        frames = 0;
+        return true;
+    };
+    listener->onMoved = [&](const Touch& t) { moves.push_back(t.location); };
+    listener->onEnded = [&](const Touch& t) { up = t.location; };
+    h.engine().onFrame = [&] { ++frames; };
+    h.engine().events().addWithSceneGraphPriority(listener, *scene);
+    h.start(scene);
+
+    h.rub({50, 50}, *a, 5);
+    EXPECT_EQ(down, (Vec2{50, 50}));
+    ASSERT_EQ(moves.size(), 5u);
+    EXPECT_EQ(frames, 7);  // a frame after the down and after each move, one after the up
+    const Rect box{{210, 320}, {80, 40}};
+    for (Vec2 m : moves) EXPECT_TRUE(box.contains(m)) << m.x << ", " << m.y;
+    EXPECT_NE(moves[0], moves[1]);
+    EXPECT_EQ(up, moves.back());
+}

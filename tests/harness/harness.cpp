@@ -116,6 +116,31 @@ void Harness::drag(const std::vector<eng::Vec2>& path) {
     frames(1);
 }
 
+void Harness::rub(eng::Vec2 from, const eng::Node& area, int moves) {
+    touchDown(from);
+    frames(1);
+    moveOver(area, moves);
+    touchUp(moves > 0 ? lastMove_ : from);
+    frames(1);
+}
+
+void Harness::rub(const eng::Node& tool, const eng::Node& area, int moves) {
+    rub(centreOf(tool), area, moves);
+}
+
+void Harness::moveOver(const eng::Node& area, int moves) {
+    // A quarter of the box either side of its centre, in world (design) space.
+    const eng::Rect local{{0, 0}, area.contentSize()};
+    const eng::Rect box = area.nodeToWorldTransform().apply(local);
+    const eng::Vec2 centre = centreOf(area);
+    const eng::Vec2 swing{box.size.width / 4, box.size.height / 4};
+    for (int i = 0; i < moves; ++i) {
+        lastMove_ = i % 2 == 0 ? centre - swing : centre + swing;
+        touchMove(lastMove_);
+        frames(1);
+    }
+}
+
 void Harness::back() { engine_->injectBackKey(); }
 
 eng::Scene* Harness::scene() const { return engine_->runningScene(); }

@@ -68,6 +68,12 @@ public:
     void touchUp(eng::Vec2 p);
     // Down at the first point, one move per frame through the others, up at the last.
     void drag(const std::vector<eng::Vec2>& path);
+    // Rubs with a tool: down at `from` (or on the tool's centre), then `moves` moves over the
+    // area's box, one a frame, to and fro between two points inside it, and up at the last.
+    void rub(eng::Vec2 from, const eng::Node& area, int moves);
+    void rub(const eng::Node& tool, const eng::Node& area, int moves);
+    // The moves alone, with the finger already down; it stays down.
+    void moveOver(const eng::Node& area, int moves);
     void back();
 
     // The running scene and nodes by name path from it ("Layer/Root/Item1"), or nullptr.
@@ -91,6 +97,7 @@ private:
     HarnessConfig config_;
     std::string dataDir_;
     bool ownDataDir_ = false;
+    eng::Vec2 lastMove_;  // where moveOver left the finger
     std::unique_ptr<eng::Engine> engine_;
     std::unique_ptr<bm::GameApp> app_;  // destroyed after the engine, whose scenes hold its context
 };
