@@ -154,6 +154,7 @@ void SceneFrame::addFrameParts() {
         hand_ = eng::Sprite::create(textures, "hand.png");
         hand_->setName("Hand");
         hand_->setVisible(false);
+        pointer_.attach(hand_.get());
         addChild(hand_, kButtonZ);
     }
     if (values_.next) {

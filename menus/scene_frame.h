@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "geometry.h"
+#include "hint_hand.h"
 #include "menus/scene_registry.h"
 #include "physics.h"
 #include "promo/big_banner_promotion.h"
@@ -104,6 +105,8 @@ public:
     eng::Sprite* homeButton() const { return home_.get(); }
     eng::Sprite* nextButton() const { return next_.get(); }
     eng::Sprite* hintHand() const { return hand_.get(); }
+    // The hint hand's pointing and its one bob (does nothing in scenes without a hand).
+    HintHand& hand() { return pointer_; }
     eng::ParticleSystem* touchEffect() const { return touchEffect_.get(); }
     eng::Sprite* blackBand() const { return band_; }
     BigBannerPromotion* bigBanner() const { return popup_.get(); }
@@ -168,6 +171,7 @@ private:
     std::shared_ptr<eng::Sprite> home_;
     std::shared_ptr<eng::Sprite> next_;
     std::shared_ptr<eng::Sprite> hand_;
+    HintHand pointer_;
     eng::Node* root_ = nullptr;
     eng::Timeline* timeline_ = nullptr;
     eng::Sprite* band_ = nullptr;

@@ -5,7 +5,6 @@
 #include <string_view>
 #include <vector>
 
-#include "action.h"
 #include "engine.h"
 #include "particles.h"
 #include "scene_parts.h"
@@ -38,6 +37,9 @@ std::string itemAnimation(size_t index, std::string_view what) {
     return "Item" + std::to_string(index + 1) + std::string(what);
 }
 
+// Items count from 0 here, steps from 1 as the step table numbers them.
+int itemStep(size_t index) { return static_cast<int>(index) + 1; }
+
 }  // namespace
 
 const std::array<PackingStep, 10>& packingSteps() {
@@ -58,7 +60,7 @@ const std::array<PackingStep, 10>& packingSteps() {
 }
 
 GamePlaySceneItemCollection1::GamePlaySceneItemCollection1(Game& game)
-    : SceneFrame(game, SceneId::ItemCollection1, classroomOptions()) {}
+    : SceneFrame(game, SceneId::ItemCollection1, classroomOptions()), steps_(*this, kItems) {}
 
 std::shared_ptr<GamePlaySceneItemCollection1> GamePlaySceneItemCollection1::create(Game& game) {
     return makeScreen<GamePlaySceneItemCollection1>(game);
@@ -93,20 +95,19 @@ void GamePlaySceneItemCollection1::lookUpParts() {
         runOwnTimeline(scenes, sceneChild(root, kPrefix, "Teacher"), "level1Teacher");
     for (size_t i = 0; i < items_.size(); ++i) {
         items_[i] = sceneChild(root, kPrefix, "Item" + std::to_string(i + 1));
+        taps_.push_back({static_cast<int>(i + 1), items_[i], [this, i] { pack(i); }});
     }
 }
 
+// The cast breathes, the globe turns, and item 1 lights up.
 void GamePlaySceneItemCollection1::opening() {
-    runAction(eng::sequence({
-        eng::delay(kOpeningDelay),
-        eng::call([this] {
-            playOn(teacherTimeline_, "Breathing", true);
-            playOn(girl1Timeline_, "Breathing", true);
-            playOn(girl2Timeline_, "Breathing", true);
-            playOn(globeTimeline_, "Earth", true);
-            makeReady(0);
-        }),
-    }));
+    steps_.on(this)
+        .wait(kOpeningDelay)
+        .loop(teacherTimeline_, "Breathing")
+        .loop(girl1Timeline_, "Breathing")
+        .loop(girl2Timeline_, "Breathing")
+        .loop(globeTimeline_, "Earth")
+        .then([this] { makeReady(0); });
 }
 
 void GamePlaySceneItemCollection1::touchFeedback(eng::Vec2 point) {
@@ -117,42 +118,39 @@ void GamePlaySceneItemCollection1::touchFeedback(eng::Vec2 point) {
 }
 
 std::optional<bool> GamePlaySceneItemCollection1::touchTargets(eng::Vec2 point) {
-    for (size_t i = 0; i < items_.size(); ++i) {
-        if (ready_[i] && hits(items_[i], point)) pack(i);
-    }
+    steps_.tap(*this, point, taps_);
     return true;
 }
 
 void GamePlaySceneItemCollection1::makeReady(size_t index) {
-    playOn(mainTimeline(), itemAnimation(index, "Blink"), true);
-    ready_[index] = true;
+    steps_.now().loop(mainTimeline(), itemAnimation(index, "Blink")).ready(itemStep(index));
 }
 
+// The tap on the live item: it flies into the bag, lands with its sound and burst, and the
+// next item lights up; the tenth lands with the congratulation and the next button sways.
 void GamePlaySceneItemCollection1::pack(size_t index) {
-    assert(ready_[index]);
     const PackingStep& step = packingSteps()[index];
-    const bool last = index + 1 == items_.size();
-    playEffect(step.tapSound);
-    ready_[index] = false;
-    playOn(mainTimeline(), itemAnimation(index, "Move"), false);
-
-    std::vector<eng::FinitePtr> rest = {
-        eng::delay(kFlight),
-        eng::call([this, &step, last] {
-            playEffect(step.landingSound);
-            if (!last) playEffect("sounds/completion.mp3");
-            burst(step.burst).resetSystem();
-            if (last) {
-                finished_ = true;
-                if (eng::Sprite* next = nextButton()) shakeNodeEase(*next, 5, 0, 0.5f);
-            }
-        }),
-    };
-    if (!last) {
-        rest.push_back(eng::delay(kNextItemDelay));
-        rest.push_back(eng::call([this, index] { makeReady(index + 1); }));
+    eng::ParticleSystem* landing = &burst(step.burst);
+    steps_.now()
+        .sound(step.tapSound)
+        .notReady(itemStep(index))
+        .play(mainTimeline(), itemAnimation(index, "Move"));
+    if (index + 1 < items_.size()) {
+        steps_.on(this)
+            .wait(kFlight)
+            .sound(step.landingSound)
+            .sound("sounds/completion.mp3")
+            .burst(landing)
+            .wait(kNextItemDelay)
+            .then([this, index] { makeReady(index + 1); });
+    } else {
+        steps_.on(this)
+            .wait(kFlight)
+            .sound(step.landingSound)
+            .burst(landing)
+            .then([this] { finished_ = true; })
+            .sway(nextButton(), {5, 0}, 0.5f);
     }
-    runAction(eng::sequence(std::move(rest)));
 }
 
 eng::ParticleSystem& GamePlaySceneItemCollection1::burst(const char* file) {

@@ -8,6 +8,9 @@
 #include <memory>
 #include <optional>
 
+#include <vector>
+
+#include "guided_steps.h"
 #include "menus/scene_frame.h"
 
 namespace bm {
@@ -39,7 +42,7 @@ public:
     // For tests: item `index` (0-based; the tree owns it), whether it may be tapped now, and
     // whether all ten are packed.
     eng::Node* item(size_t index) const { return items_.at(index); }
-    bool itemReady(size_t index) const { return ready_.at(index); }
+    bool itemReady(size_t index) const { return steps_.ready(static_cast<int>(index) + 1); }
     bool finished() const { return finished_; }
     // The own timelines of the globe, the girls and the teacher (the nodes own them).
     eng::Timeline* globeTimeline() const { return globeTimeline_; }
@@ -62,8 +65,9 @@ private:
     void pack(size_t index);
     eng::ParticleSystem& burst(const char* file);
 
+    GuidedSteps steps_;
+    std::vector<TapStep> taps_;  // item N is step N
     std::array<eng::Node*, kItems> items_{};
-    std::array<bool, kItems> ready_{};
     bool finished_ = false;
     eng::Timeline* globeTimeline_ = nullptr;
     eng::Timeline* girl1Timeline_ = nullptr;
