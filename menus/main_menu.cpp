@@ -181,7 +181,9 @@ bool MainMenu::onTouchBegan(const eng::Touch& touch) {
         return true;
     }
     if (moreAppsEnabled_ && hits(moreApps_, touch.location)) openMoreApps();
-    return !blocked();
+    // Claimed even when the privacy button has just blocked the menu: the trail started, so the
+    // menu must hear this finger lift to stop it.
+    return true;
 }
 
 void MainMenu::onTouchMoved(const eng::Touch& touch) {
@@ -218,6 +220,8 @@ void MainMenu::openPrivacyPopup() {
 
 void MainMenu::startPlay() {
     stopAllEffect();
+    // Every listener goes, so this finger's lift is never heard: the trail stops now.
+    heartTrail_->stopSystem();
     game_.engine.events().removeAll();
     disableSceneTouch();
     playOn(mainTimeline_, "Play", false);

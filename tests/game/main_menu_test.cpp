@@ -13,6 +13,7 @@
 #include "main_menu_fixture.h"
 #include "menu.h"
 #include "menus/rss_apps_policy.h"
+#include "promo/main_ad.h"
 #include "particles.h"
 #include "physics.h"
 #include "release_config.h"
@@ -192,6 +193,31 @@ TEST(MainMenu, TheHeartTrailFollowsTheFingerAndStopsWithIt) {
     r.h.touchUp({470, 300});
     r.h.frames(1);
     EXPECT_FALSE(trail->isEmitting());
+}
+
+TEST(MainMenu, TheHeartTrailStopsWhenTheFingerLiftsWhicheverButtonItStartedOn) {
+    // The privacy button blocks the menu during the touch that opens the popup: the menu must
+    // still hear that touch end. Play leaves the menu, which then hears nothing more.
+    for (const char* button : {"privacy", "play", "more apps", "note", "sound", "grass"}) {
+        SCOPED_TRACE(button);
+        MenuRun r;
+        r.start();
+        r.h.advance(bm::mainAd::kStartGate + 0.5);
+        const std::string b = button;
+        const Vec2 p = b == "privacy"   ? r.h.centreOf(*r.menu->privacyButton())
+                       : b == "play"    ? r.h.centreOf(*r.node("MainScene/Play"))
+                       : b == "more apps" ? r.h.centreOf(*r.node("MainScene/MoreApps"))
+                       : b == "note"    ? r.h.centreOf(*r.menu->panel()->privacyButton())
+                       : b == "sound"   ? r.h.centreOf(*r.menu->soundToggle())
+                                        : kEmptyGrass;
+        r.h.touchDown(p);
+        r.h.frames(2);
+        r.h.touchMove(p + Vec2{3, 3});
+        r.h.frames(2);
+        r.h.touchUp(p + Vec2{3, 3});
+        r.h.frames(1);
+        EXPECT_FALSE(r.menu->heartTrail()->isEmitting());
+    }
 }
 
 TEST(MainMenu, ATapOnMoreAppsOpensThePublishersPageAtOnce) {
