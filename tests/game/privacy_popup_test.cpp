@@ -54,6 +54,27 @@ TEST(PrivacyPopup, ShowsThePrivacyPageInItsFrameAndScrollsWithTheFinger) {
     EXPECT_TRUE(popup->isOpen());
 }
 
+TEST(PrivacyPopup, ThePageSaysWhatTheGameShowsOpensAndKeeps) {
+    MenuRun r;
+    bm::RssAppsPolicy* popup = openPopup(r);
+    ASSERT_NE(popup, nullptr);
+    ASSERT_NE(popup->pageView(), nullptr);
+    const std::string& text = popup->pageView()->text();
+    // The map and every level open a full-screen card for another of our games; a tap on a
+    // downloaded card opens a store page; the more-apps button opens at a tap.
+    for (const char* said :
+         {"full-screen card", "another of our games", "store page", "a tap on the more-apps button",
+          // what the game keeps in its folder
+          "settings.json", "GalleryImageName.png", "gameName0.png"}) {
+        SCOPED_TRACE(said);
+        EXPECT_NE(text.find(said), std::string::npos);
+    }
+    for (const char* untrue : {"shows no ads", "No ads", "held down"}) {
+        SCOPED_TRACE(untrue);
+        EXPECT_EQ(text.find(untrue), std::string::npos);
+    }
+}
+
 TEST(PrivacyPopup, OnlyTheCrossClosesItAndOnlyOnce) {
     MenuRun r;
     bm::RssAppsPolicy* popup = openPopup(r);
