@@ -103,7 +103,8 @@ bool MainMenu::init(eng::PhysicsWorld& world) {
 
 void MainMenu::onEnter() {
     assert(rootHolder_ && "the main menu enters the stage once");
-    addSoundButton({50, 250}, *this);
+    // The buttons stand wholly on screen (the sound toggle, the privacy button in the corner).
+    addSoundButton({60, 250}, *this);
 
     heartTrail_->setPosition(480, 320);
     addChild(heartTrail_, 6);
@@ -111,7 +112,7 @@ void MainMenu::onEnter() {
 
     privacyButton_ = eng::Sprite::create(game_.engine.textures(), "privacybtn.png");
     privacyButton_->setName("PrivacyButton");
-    privacyButton_->setPosition(550, 40);
+    privacyButton_->setPosition(560, 56);
     addChild(privacyButton_, 1);
 
     shine_->setPosition(290, 220);

@@ -26,8 +26,8 @@ using eng::Vec2;
 namespace {
 
 constexpr Vec2 kEmptyGrass{380, 180};  // no button here
-constexpr Vec2 kPrivacy{550, 40};
-constexpr Vec2 kSoundToggle{50, 250};
+constexpr Vec2 kPrivacy{560, 56};
+constexpr Vec2 kSoundToggle{60, 250};
 constexpr Vec2 kCross{596.63f, 803.21f};
 
 // Down and up at once, at the current time; true if the menu took the touch (it clicks).

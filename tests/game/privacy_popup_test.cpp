@@ -18,7 +18,7 @@ using eng::Vec2;
 
 namespace {
 
-constexpr Vec2 kPrivacy{550, 40};
+constexpr Vec2 kPrivacy{560, 56};
 constexpr Vec2 kCross{596.63f, 803.21f};
 
 bm::RssAppsPolicy* openPopup(MenuRun& r) {
