@@ -1,7 +1,9 @@
-// The touch areas of every button a child can tap on the main menu, the level map and every scene
-// built on the frame: each area is the button as it is drawn (its picture trimmed to the drawn
-// circle and its shadow), lies wholly on screen and overlaps no other; and a tap at the drawn
-// edge points and the centre of each button does what that button does and nothing else.
+// What the main menu, the level map and every scene built on the frame show, and where their
+// buttons answer: each touch area is the button as it is drawn (its picture trimmed to the drawn
+// circle and its shadow), lies wholly on screen and overlaps no other, and a tap at the drawn
+// edge points and the centre of each button does what that button does and nothing else; the
+// menu's right cloud keeps clear of the title; the map's levels lie along its road in the order
+// of the trip.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
@@ -9,6 +11,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -186,10 +190,10 @@ Vec2 onScreen(const eng::Sprite& s, const Drawn& d, float px, float py) {
     return s.nodeToWorldTransform().apply(local);
 }
 
-// The solid part of the button on screen, in design units.
-Rect drawnArea(eng::Engine& engine, const Button& b) {
-    const Drawn& d = drawnOf(engine, *b.picture->texture());
-    const Vec2 a = onScreen(*b.picture, d, d.x0, d.y1), c = onScreen(*b.picture, d, d.x1, d.y0);
+// The solid part of a sprite's picture on screen, in design units.
+Rect drawnArea(eng::Engine& engine, const eng::Sprite& s) {
+    const Drawn& d = drawnOf(engine, *s.texture());
+    const Vec2 a = onScreen(s, d, d.x0, d.y1), c = onScreen(s, d, d.x1, d.y0);
     return {a, {c.x - a.x, c.y - a.y}};
 }
 
@@ -238,6 +242,10 @@ std::vector<std::string> tapAndSee(ScreenRun& r, Vec2 p) {
 
 }  // namespace
 
+namespace eng {
+void PrintTo(const Vec2& v, std::ostream* os) { *os << "(" << v.x << ", " << v.y << ")"; }
+}  // namespace eng
+
 TEST(ButtonAreas, EachAreaIsTheDrawnButtonOnScreenAndOverlapsNoOther) {
     for (const Screen& screen : screens()) {
         SCOPED_TRACE(screen.name);
@@ -248,7 +256,7 @@ TEST(ButtonAreas, EachAreaIsTheDrawnButtonOnScreenAndOverlapsNoOther) {
             const Button& b = r.buttons[i];
             SCOPED_TRACE(b.name);
             ASSERT_NE(b.picture, nullptr);
-            const Rect area = touchArea(b), drawn = drawnArea(r.h.engine(), b);
+            const Rect area = touchArea(b), drawn = drawnArea(r.h.engine(), *b.picture);
             SCOPED_TRACE("area " + text(area) + ", drawn " + text(drawn));
             EXPECT_GE(std::min(area.size.width, area.size.height), 88) << "a fingertip's target";
             // Wholly on screen, and no wider than the drawn button (its shadow below).
@@ -284,4 +292,43 @@ TEST(ButtonAreas, ATapOnAButtonsDrawnEdgeOrCentreDoesWhatThatButtonDoesAndNothin
             }
         }
     }
+}
+
+TEST(MenuLook, TheRightCloudKeepsClearOfTheTitleAllTheWayRound) {
+    ScreenRun r;
+    ASSERT_NO_FATAL_FAILURE(startMenu(r));
+    const auto* title = dynamic_cast<const eng::Sprite*>(r.h.find("MainMenu/MainScene/Title"));
+    const auto* cloud =
+        dynamic_cast<const eng::Sprite*>(r.h.find("MainMenu/MainScene/Cloud/Cloud3"));
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(cloud, nullptr);
+    // Through a whole drift of the clouds (21.4 s), the title breathing meanwhile.
+    for (int step = 0; step < 100; ++step) {
+        r.h.advance(0.25);
+        const Rect t = drawnArea(r.h.engine(), *title), c = drawnArea(r.h.engine(), *cloud);
+        SCOPED_TRACE("at " + std::to_string(r.h.now()) + " title " + text(t) + ", cloud " + text(c));
+        EXPECT_FALSE(t.intersects(c));
+    }
+}
+
+TEST(MapLook, TheLevelsLieAlongTheRoadInTheOrderOfTheTrip) {
+    ScreenRun r;
+    ASSERT_NO_FATAL_FAILURE(startFrame(r, SceneId::LevelSelection));
+    const auto* map = dynamic_cast<const bm::GamePlaySceneLevelSelection*>(
+        r.h.find(bm::sceneValues(SceneId::LevelSelection).className));
+    ASSERT_NE(map, nullptr);
+    // The road of the map picture: the top row left to right, down the right side, the middle row
+    // right to left, down the left side, the bottom row left to right.
+    const std::vector<Vec2> road = {{160, 800}, {480, 800}, {480, 600},
+                                    {160, 600}, {160, 400}, {480, 400}};
+    // The trip as the next buttons lead, from the classroom, each level with its map button.
+    std::vector<Vec2> trip;
+    for (std::optional<SceneId> id = SceneId::ItemCollection1; id; id = bm::sceneValues(*id).nextScene) {
+        for (size_t row = 0; row < bm::levelButtons().size(); ++row) {
+            if (bm::levelButtons()[row].level != *id) continue;
+            const eng::Node* b = map->levelButton(row);
+            trip.push_back(b->parent()->convertToWorldSpace(b->position()));
+        }
+    }
+    EXPECT_EQ(trip, road);
 }
