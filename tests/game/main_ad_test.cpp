@@ -31,7 +31,7 @@ using eng::Vec2;
 
 namespace {
 
-constexpr Vec2 kInfo{440, 56};    // the panel's note button
+constexpr Vec2 kInfo{440, 56};     // the panel's note button
 constexpr Vec2 kPrivacy{560, 56};  // the menu's own privacy button
 constexpr Vec2 kYes{200, 302};     // the dialog's buttons while it is up
 constexpr Vec2 kNo{440, 302};

@@ -204,12 +204,12 @@ TEST(MainMenu, TheHeartTrailStopsWhenTheFingerLiftsWhicheverButtonItStartedOn) {
         r.start();
         r.h.advance(bm::mainAd::kStartGate + 0.5);
         const std::string b = button;
-        const Vec2 p = b == "privacy"   ? r.h.centreOf(*r.menu->privacyButton())
-                       : b == "play"    ? r.h.centreOf(*r.node("MainScene/Play"))
-                       : b == "more apps" ? r.h.centreOf(*r.node("MainScene/MoreApps"))
-                       : b == "note"    ? r.h.centreOf(*r.menu->panel()->privacyButton())
-                       : b == "sound"   ? r.h.centreOf(*r.menu->soundToggle())
-                                        : kEmptyGrass;
+        Vec2 p = kEmptyGrass;
+        if (b == "privacy") p = r.h.centreOf(*r.menu->privacyButton());
+        if (b == "play") p = r.h.centreOf(*r.node("MainScene/Play"));
+        if (b == "more apps") p = r.h.centreOf(*r.node("MainScene/MoreApps"));
+        if (b == "note") p = r.h.centreOf(*r.menu->panel()->privacyButton());
+        if (b == "sound") p = r.h.centreOf(*r.menu->soundToggle());
         r.h.touchDown(p);
         r.h.frames(2);
         r.h.touchMove(p + Vec2{3, 3});

@@ -8,6 +8,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -46,11 +47,18 @@ constexpr int kSolid = 128;   // alpha from which a pixel is seen as the button 
 struct Button {
     std::string name;
     const eng::Sprite* picture = nullptr;  // the sprite drawing the button
-    const eng::Node* hit = nullptr;         // the node whose box the game tests
-    std::string does;                       // the one outcome a tap must have
+    const eng::Node* hit = nullptr;        // the node whose box the game tests
+    std::string does;                      // the one outcome a tap must have
 };
 
-// A fresh game showing one screen, ready for taps.
+// Where a picture is drawn as the button itself, in its own pixels (top row first).
+struct Drawn {
+    int width = 0, height = 0;           // the picture's pixels
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // solid bounds, ends excluded
+    std::vector<int> rowMid, colMid;     // the solid pixels of the middle row and column
+};
+
+// A game showing one screen at a time, ready for taps.
 struct ScreenRun {
     ScreenRun() {
         h.app();
@@ -63,10 +71,12 @@ struct ScreenRun {
     bmtest::Harness h;
     bm::MainMenu* menu = nullptr;
     std::vector<Button> buttons;
+    std::map<std::string, Drawn> drawn;  // by picture name, read once from the built files
 };
 
 const eng::Sprite* spriteOf(const eng::Node* node) {
-    if (const auto* item = dynamic_cast<const eng::MenuItemImage*>(node)) return &item->normalSprite();
+    if (const auto* item = dynamic_cast<const eng::MenuItemImage*>(node))
+        return &item->normalSprite();
     return dynamic_cast<const eng::Sprite*>(node);
 }
 
@@ -113,8 +123,9 @@ void startFrame(ScreenRun& r, SceneId id) {
     ASSERT_FALSE(frame->bannerWaiting());
     r.buttons.push_back(button("home", frame->homeButton(), "scene MainMenu"));
     if (v.next) {
-        r.buttons.push_back(button("next", frame->nextButton(),
-                                   std::string("scene ") + bm::sceneValues(*v.nextScene).className));
+        r.buttons.push_back(
+            button("next", frame->nextButton(),
+                   std::string("scene ") + bm::sceneValues(*v.nextScene).className));
     }
     if (v.sound) r.buttons.push_back(button("sound", frame->soundToggle(), "sound"));
     if (id == SceneId::LevelSelection) {
@@ -141,20 +152,11 @@ std::vector<Screen> screens() {
     return out;
 }
 
-// Where a picture is drawn as the button itself, in its own pixels (top row first), read once
-// from the built file.
-struct Drawn {
-    int width = 0, height = 0;  // the picture's pixels
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // solid bounds, ends excluded
-    std::vector<int> rowMid, colMid;      // the solid pixels of the middle row and column
-};
-
-const Drawn& drawnOf(eng::Engine& engine, const eng::Texture& texture) {
-    static std::map<std::string, Drawn> cache;
-    auto found = cache.find(texture.name());
-    if (found != cache.end()) return found->second;
+const Drawn& drawnOf(ScreenRun& r, const eng::Texture& texture) {
+    auto found = r.drawn.find(texture.name());
+    if (found != r.drawn.end()) return found->second;
     Drawn d;
-    const auto path = engine.files().fullPath(texture.name());
+    const auto path = r.h.engine().files().fullPath(texture.name());
     SDL_Surface* loaded = path ? IMG_Load(path->c_str()) : nullptr;
     EXPECT_NE(loaded, nullptr) << texture.name();
     if (loaded) {
@@ -180,7 +182,7 @@ const Drawn& drawnOf(eng::Engine& engine, const eng::Texture& texture) {
             if (alpha(midX, y) >= kSolid) d.colMid.push_back(y);
         SDL_FreeSurface(rgba);
     }
-    return cache.emplace(texture.name(), std::move(d)).first->second;
+    return r.drawn.emplace(texture.name(), std::move(d)).first->second;
 }
 
 // A pixel's centre of the sprite's picture on screen.
@@ -191,8 +193,8 @@ Vec2 onScreen(const eng::Sprite& s, const Drawn& d, float px, float py) {
 }
 
 // The solid part of a sprite's picture on screen, in design units.
-Rect drawnArea(eng::Engine& engine, const eng::Sprite& s) {
-    const Drawn& d = drawnOf(engine, *s.texture());
+Rect drawnArea(ScreenRun& r, const eng::Sprite& s) {
+    const Drawn& d = drawnOf(r, *s.texture());
     const Vec2 a = onScreen(s, d, d.x0, d.y1), c = onScreen(s, d, d.x1, d.y0);
     return {a, {c.x - a.x, c.y - a.y}};
 }
@@ -203,8 +205,8 @@ Rect touchArea(const Button& b) {
 }
 
 // The drawn edge points (left, right, top, bottom of the middle row and column) and the centre.
-std::vector<std::pair<std::string, Vec2>> tapPoints(eng::Engine& engine, const Button& b) {
-    const Drawn& d = drawnOf(engine, *b.picture->texture());
+std::vector<std::pair<std::string, Vec2>> tapPoints(ScreenRun& r, const Button& b) {
+    const Drawn& d = drawnOf(r, *b.picture->texture());
     if (d.rowMid.empty() || d.colMid.empty()) return {};
     const float midX = (d.x0 + d.x1) / 2 + 0.5f, midY = (d.y0 + d.y1) / 2 + 0.5f;
     auto at = [&](float px, float py) { return onScreen(*b.picture, d, px, py); };
@@ -230,7 +232,8 @@ std::vector<std::string> tapAndSee(ScreenRun& r, Vec2 p) {
     std::vector<std::string> seen;
     if (r.h.store().getBool("soundState") != sound) seen.push_back("sound");
     const auto opened = r.h.trace().find("open-url");
-    for (size_t i = urls; i < opened.size(); ++i) seen.push_back("url " + opened[i]->fields.at("url"));
+    for (size_t i = urls; i < opened.size(); ++i)
+        seen.push_back("url " + opened[i]->fields.at("url"));
     if (r.menu && r.menu->privacyPopup() && r.menu->privacyPopup()->isOpen())
         seen.push_back("privacy page");
     if (r.menu && r.menu->panel()->isModalOpen()) seen.push_back("privacy note");
@@ -243,7 +246,9 @@ std::vector<std::string> tapAndSee(ScreenRun& r, Vec2 p) {
 }  // namespace
 
 namespace eng {
-void PrintTo(const Vec2& v, std::ostream* os) { *os << "(" << v.x << ", " << v.y << ")"; }
+void PrintTo(const Vec2& v, std::ostream* os) {
+    *os << "(" << v.x << ", " << v.y << ")";
+}
 }  // namespace eng
 
 TEST(ButtonAreas, EachAreaIsTheDrawnButtonOnScreenAndOverlapsNoOther) {
@@ -256,7 +261,7 @@ TEST(ButtonAreas, EachAreaIsTheDrawnButtonOnScreenAndOverlapsNoOther) {
             const Button& b = r.buttons[i];
             SCOPED_TRACE(b.name);
             ASSERT_NE(b.picture, nullptr);
-            const Rect area = touchArea(b), drawn = drawnArea(r.h.engine(), *b.picture);
+            const Rect area = touchArea(b), drawn = drawnArea(r, *b.picture);
             SCOPED_TRACE("area " + text(area) + ", drawn " + text(drawn));
             EXPECT_GE(std::min(area.size.width, area.size.height), 88) << "a fingertip's target";
             // Wholly on screen, and no wider than the drawn button (its shadow below).
@@ -281,7 +286,7 @@ TEST(ButtonAreas, ATapOnAButtonsDrawnEdgeOrCentreDoesWhatThatButtonDoesAndNothin
         ScreenRun r;
         ASSERT_NO_FATAL_FAILURE(screen.start(r));
         std::vector<std::pair<Button, std::vector<std::pair<std::string, Vec2>>>> plan;
-        for (const Button& b : r.buttons) plan.emplace_back(b, tapPoints(r.h.engine(), b));
+        for (const Button& b : r.buttons) plan.emplace_back(b, tapPoints(r, b));
         for (const auto& [b, points] : plan) {
             SCOPED_TRACE(b.name);
             ASSERT_EQ(points.size(), 5u);
@@ -305,8 +310,9 @@ TEST(MenuLook, TheRightCloudKeepsClearOfTheTitleAllTheWayRound) {
     // Through a whole drift of the clouds (21.4 s), the title breathing meanwhile.
     for (int step = 0; step < 100; ++step) {
         r.h.advance(0.25);
-        const Rect t = drawnArea(r.h.engine(), *title), c = drawnArea(r.h.engine(), *cloud);
-        SCOPED_TRACE("at " + std::to_string(r.h.now()) + " title " + text(t) + ", cloud " + text(c));
+        const Rect t = drawnArea(r, *title), c = drawnArea(r, *cloud);
+        SCOPED_TRACE("at " + std::to_string(r.h.now()) + " title " + text(t) + ", cloud " +
+                     text(c));
         EXPECT_FALSE(t.intersects(c));
     }
 }
@@ -323,7 +329,8 @@ TEST(MapLook, TheLevelsLieAlongTheRoadInTheOrderOfTheTrip) {
                                     {160, 600}, {160, 400}, {480, 400}};
     // The trip as the next buttons lead, from the classroom, each level with its map button.
     std::vector<Vec2> trip;
-    for (std::optional<SceneId> id = SceneId::ItemCollection1; id; id = bm::sceneValues(*id).nextScene) {
+    for (std::optional<SceneId> id = SceneId::ItemCollection1; id;
+         id = bm::sceneValues(*id).nextScene) {
         for (size_t row = 0; row < bm::levelButtons().size(); ++row) {
             if (bm::levelButtons()[row].level != *id) continue;
             const eng::Node* b = map->levelButton(row);
