@@ -103,7 +103,8 @@ bool MainMenu::init(eng::PhysicsWorld& world) {
 
 void MainMenu::onEnter() {
     assert(rootHolder_ && "the main menu enters the stage once");
-    addSoundButton({50, 250}, *this);
+    // The buttons stand wholly on screen (the sound toggle, the privacy button in the corner).
+    addSoundButton({60, 250}, *this);
 
     heartTrail_->setPosition(480, 320);
     addChild(heartTrail_, 6);
@@ -111,7 +112,7 @@ void MainMenu::onEnter() {
 
     privacyButton_ = eng::Sprite::create(game_.engine.textures(), "privacybtn.png");
     privacyButton_->setName("PrivacyButton");
-    privacyButton_->setPosition(550, 40);
+    privacyButton_->setPosition(560, 56);
     addChild(privacyButton_, 1);
 
     shine_->setPosition(290, 220);
@@ -181,7 +182,9 @@ bool MainMenu::onTouchBegan(const eng::Touch& touch) {
         return true;
     }
     if (moreAppsEnabled_ && hits(moreApps_, touch.location)) openMoreApps();
-    return !blocked();
+    // Claimed even when the privacy button has just blocked the menu: the trail started, so the
+    // menu must hear this finger lift to stop it.
+    return true;
 }
 
 void MainMenu::onTouchMoved(const eng::Touch& touch) {
@@ -218,6 +221,8 @@ void MainMenu::openPrivacyPopup() {
 
 void MainMenu::startPlay() {
     stopAllEffect();
+    // Every listener goes, so this finger's lift is never heard: the trail stops now.
+    heartTrail_->stopSystem();
     game_.engine.events().removeAll();
     disableSceneTouch();
     playOn(mainTimeline_, "Play", false);

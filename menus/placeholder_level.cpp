@@ -13,7 +13,7 @@ namespace {
 FrameOptions placeholderOptions() {
     FrameOptions options;
     options.loadSceneFile = false;
-    options.homeIfNone = eng::Vec2{45, 830};  // the dress-up's own buttons are not here yet
+    options.homeIfNone = eng::Vec2{60, 885};  // as in the first scenes; no dress-up buttons yet
     return options;
 }
 

@@ -9,19 +9,29 @@
 
 namespace bm {
 
+namespace {
+
+// The top-left pair and the sound toggle of the first scenes: the buttons wholly on screen, their
+// touch areas (the drawn buttons, 102 x 108) apart from each other.
+constexpr eng::Vec2 kTopLeftHome{60, 885};
+constexpr eng::Vec2 kTopLeftNext{60, 769};
+constexpr eng::Vec2 kTopRightSound{580, 885};
+
+}  // namespace
+
 const std::vector<SceneValues>& sceneTable() {
     using S = SceneId;
     // clang-format off
     static const std::vector<SceneValues> table = {
-        {S::ItemCollection1, "GamePlaySceneItemCollection1", "Level1", eng::Vec2{45, 830},
-         eng::Vec2{45, 745}, eng::Vec2{580, 830}, false, true, 30, true, S::CleanUp,
+        {S::ItemCollection1, "GamePlaySceneItemCollection1", "Level1", kTopLeftHome,
+         kTopLeftNext, kTopRightSound, false, true, 30, true, S::CleanUp,
          &GamePlaySceneItemCollection1::createScene},
-        {S::CleanUp, "GamePlaySceneCleanUp", "CleanUp", eng::Vec2{45, 830}, eng::Vec2{45, 745},
-         eng::Vec2{580, 830}, true, true, 30, true, S::Departure, nullptr},
-        {S::Departure, "GamePlaySceneDeparture", "Departure", eng::Vec2{45, 830},
-         eng::Vec2{45, 745}, eng::Vec2{580, 830}, true, true, 30, true, S::FarmHouseSpa, nullptr},
-        {S::FarmHouseSpa, "GamePlaySceneFarmHouseSpa", "FarmHouseSpa", eng::Vec2{45, 830},
-         eng::Vec2{45, 745}, eng::Vec2{580, 830}, true, false, 30, true, S::Camping, nullptr},
+        {S::CleanUp, "GamePlaySceneCleanUp", "CleanUp", kTopLeftHome, kTopLeftNext,
+         kTopRightSound, true, true, 30, true, S::Departure, nullptr},
+        {S::Departure, "GamePlaySceneDeparture", "Departure", kTopLeftHome,
+         kTopLeftNext, kTopRightSound, true, true, 30, true, S::FarmHouseSpa, nullptr},
+        {S::FarmHouseSpa, "GamePlaySceneFarmHouseSpa", "FarmHouseSpa", kTopLeftHome,
+         kTopLeftNext, kTopRightSound, true, false, 30, true, S::Camping, nullptr},
         {S::Camping, "GamePlaySceneCamping", "Camping", eng::Vec2{90, 885}, eng::Vec2{200, 885},
          eng::Vec2{580, 885}, true, false, 30, true, S::Zoo, nullptr},
         {S::Zoo, "GamePlaySceneZoo", "Zoo", eng::Vec2{90, 885}, eng::Vec2{200, 885},
@@ -29,7 +39,7 @@ const std::vector<SceneValues>& sceneTable() {
         {S::DressUp1, "GamePlaySceneDressUp1", "DressUP", std::nullopt, std::nullopt,
          std::nullopt, false, true, 100, true, std::nullopt, nullptr},
         {S::LevelSelection, "GamePlaySceneLevelSelection", "SelectionScene", eng::Vec2{310, 106},
-         std::nullopt, eng::Vec2{400, 106}, false, true, 30, false, std::nullopt,
+         std::nullopt, eng::Vec2{425, 106}, false, true, 30, false, std::nullopt,
          &GamePlaySceneLevelSelection::createScene},
         {S::MainMenu, "MainMenu", "", std::nullopt, std::nullopt, std::nullopt, false, false, 30,
          false, std::nullopt, &MainMenu::createScene},

@@ -68,7 +68,7 @@ TEST(LevelSelection, EntryBuildsTheMapWithItsButtons) {
     EXPECT_EQ(m.hintHand(), nullptr);
     ASSERT_NE(m.soundToggle(), nullptr);
     EXPECT_EQ(m.soundToggle()->parent()->convertToWorldSpace(m.soundToggle()->position()),
-              (eng::Vec2{400, 106}));
+              (eng::Vec2{425, 106}));
     EXPECT_EQ(m.interstitialOverlay(), nullptr);  // the map asks for no interstitial
     EXPECT_TRUE(m.bannerWaiting());
     ASSERT_NE(m.bigBanner(), nullptr);

@@ -31,11 +31,11 @@ using eng::Vec2;
 
 namespace {
 
-constexpr Vec2 kInfo{450, 42};    // the panel's note button
-constexpr Vec2 kPrivacy{550, 40};  // the menu's own privacy button
+constexpr Vec2 kInfo{440, 56};     // the panel's note button
+constexpr Vec2 kPrivacy{560, 56};  // the menu's own privacy button
 constexpr Vec2 kYes{200, 302};     // the dialog's buttons while it is up
 constexpr Vec2 kNo{440, 302};
-constexpr Vec2 kSoundToggle{50, 250};
+constexpr Vec2 kSoundToggle{60, 250};
 constexpr const char* kHideAd = "{\"calling_method_name\":\"hideAd\"}";
 
 struct PanelRun : MenuRun {
@@ -251,6 +251,36 @@ TEST(MainAd, TheBackKeyClosesAnOpenNoteBeforeItOpensTheDialog) {
     r.h.back();
     EXPECT_TRUE(r.panel->isDialogOpen());
     EXPECT_EQ(r.dialogAnimation(), "exitIn");
+}
+
+TEST(MainAd, TheNoteStaysOutOfViewWhileItsClosingPlaysAndTheNoteWasNeverOpened) {
+    // Opening the exit dialog plays the note's closing whether the note was up or not; then,
+    // and after a real closing, neither the note nor its shade may show at any frame.
+    for (const bool noteOpened : {false, true}) {
+        SCOPED_TRACE(noteOpened ? "note opened and closed" : "note never opened");
+        PanelRun r;
+        r.start();
+        if (noteOpened) {
+            r.h.tap(kInfo);
+            r.h.advance(1.0);
+            ASSERT_TRUE(r.panel->isModalOpen());
+            r.h.tap(r.h.centreOf(*r.h.find("MainMenu/mainAd/mainAdPort/modal/btnOk")));
+        } else {
+            r.h.back();
+            ASSERT_TRUE(r.panel->isDialogOpen());
+        }
+        ASSERT_EQ(r.noteAnimation(), "policyOutGoing");
+        const eng::Node* card = r.h.find("MainMenu/mainAd/mainAdPort/modal/card");
+        const eng::Node* shade = r.h.find("MainMenu/mainAd/mainAdPort/shade");
+        ASSERT_NE(card, nullptr);
+        ASSERT_NE(shade, nullptr);
+        for (int frame = 0; frame < 30; ++frame) {
+            SCOPED_TRACE(frame);
+            EXPECT_FALSE(onScreen(worldBox(*card)));
+            EXPECT_EQ(shade->opacity(), 0);
+            r.h.frames(1);
+        }
+    }
 }
 
 TEST(MainAd, NoClosesTheDialogAndTheMenuWorksHalfASecondLater) {

@@ -13,6 +13,7 @@
 #include "main_menu_fixture.h"
 #include "menu.h"
 #include "menus/rss_apps_policy.h"
+#include "promo/main_ad.h"
 #include "particles.h"
 #include "physics.h"
 #include "release_config.h"
@@ -25,8 +26,8 @@ using eng::Vec2;
 namespace {
 
 constexpr Vec2 kEmptyGrass{380, 180};  // no button here
-constexpr Vec2 kPrivacy{550, 40};
-constexpr Vec2 kSoundToggle{50, 250};
+constexpr Vec2 kPrivacy{560, 56};
+constexpr Vec2 kSoundToggle{60, 250};
 constexpr Vec2 kCross{596.63f, 803.21f};
 
 // Down and up at once, at the current time; true if the menu took the touch (it clicks).
@@ -192,6 +193,31 @@ TEST(MainMenu, TheHeartTrailFollowsTheFingerAndStopsWithIt) {
     r.h.touchUp({470, 300});
     r.h.frames(1);
     EXPECT_FALSE(trail->isEmitting());
+}
+
+TEST(MainMenu, TheHeartTrailStopsWhenTheFingerLiftsWhicheverButtonItStartedOn) {
+    // The privacy button blocks the menu during the touch that opens the popup: the menu must
+    // still hear that touch end. Play leaves the menu, which then hears nothing more.
+    for (const char* button : {"privacy", "play", "more apps", "note", "sound", "grass"}) {
+        SCOPED_TRACE(button);
+        MenuRun r;
+        r.start();
+        r.h.advance(bm::mainAd::kStartGate + 0.5);
+        const std::string b = button;
+        Vec2 p = kEmptyGrass;
+        if (b == "privacy") p = r.h.centreOf(*r.menu->privacyButton());
+        if (b == "play") p = r.h.centreOf(*r.node("MainScene/Play"));
+        if (b == "more apps") p = r.h.centreOf(*r.node("MainScene/MoreApps"));
+        if (b == "note") p = r.h.centreOf(*r.menu->panel()->privacyButton());
+        if (b == "sound") p = r.h.centreOf(*r.menu->soundToggle());
+        r.h.touchDown(p);
+        r.h.frames(2);
+        r.h.touchMove(p + Vec2{3, 3});
+        r.h.frames(2);
+        r.h.touchUp(p + Vec2{3, 3});
+        r.h.frames(1);
+        EXPECT_FALSE(r.menu->heartTrail()->isEmitting());
+    }
 }
 
 TEST(MainMenu, ATapOnMoreAppsOpensThePublishersPageAtOnce) {

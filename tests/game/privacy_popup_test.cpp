@@ -18,7 +18,7 @@ using eng::Vec2;
 
 namespace {
 
-constexpr Vec2 kPrivacy{550, 40};
+constexpr Vec2 kPrivacy{560, 56};
 constexpr Vec2 kCross{596.63f, 803.21f};
 
 bm::RssAppsPolicy* openPopup(MenuRun& r) {
@@ -52,6 +52,27 @@ TEST(PrivacyPopup, ShowsThePrivacyPageInItsFrameAndScrollsWithTheFinger) {
     r.h.drag({{320, 300}, {320, 360}, {320, 420}, {320, 480}});
     EXPECT_GT(page->scrollOffset(), 100.0f);
     EXPECT_TRUE(popup->isOpen());
+}
+
+TEST(PrivacyPopup, ThePageSaysWhatTheGameShowsOpensAndKeeps) {
+    MenuRun r;
+    bm::RssAppsPolicy* popup = openPopup(r);
+    ASSERT_NE(popup, nullptr);
+    ASSERT_NE(popup->pageView(), nullptr);
+    const std::string& text = popup->pageView()->text();
+    // The map and every level open a full-screen card for another of our games; a tap on a
+    // downloaded card opens a store page; the more-apps button opens at a tap.
+    for (const char* said :
+         {"full-screen card", "another of our games", "store page", "a tap on the more-apps button",
+          // what the game keeps in its folder
+          "settings.json", "GalleryImageName.png", "gameName0.png"}) {
+        SCOPED_TRACE(said);
+        EXPECT_NE(text.find(said), std::string::npos);
+    }
+    for (const char* untrue : {"shows no ads", "No ads", "held down"}) {
+        SCOPED_TRACE(untrue);
+        EXPECT_EQ(text.find(untrue), std::string::npos);
+    }
 }
 
 TEST(PrivacyPopup, OnlyTheCrossClosesItAndOnlyOnce) {

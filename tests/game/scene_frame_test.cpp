@@ -148,9 +148,9 @@ TEST(SceneFrame, EntryBuildsEachScenesValues) {
         eng::Vec2 home, next, sound;
         bool hand, exitDialog;
     } cases[] = {
-        {SceneId::ItemCollection1, {45, 830}, {45, 745}, {580, 830}, false, true},
-        {SceneId::CleanUp, {45, 830}, {45, 745}, {580, 830}, true, true},
-        {SceneId::FarmHouseSpa, {45, 830}, {45, 745}, {580, 830}, true, false},
+        {SceneId::ItemCollection1, {60, 885}, {60, 769}, {580, 885}, false, true},
+        {SceneId::CleanUp, {60, 885}, {60, 769}, {580, 885}, true, true},
+        {SceneId::FarmHouseSpa, {60, 885}, {60, 769}, {580, 885}, true, false},
         {SceneId::Zoo, {90, 885}, {200, 885}, {580, 885}, true, false},
     };
     for (const auto& c : cases) {
