@@ -5,6 +5,7 @@
 #include "action.h"
 #include "engine.h"
 #include "events.h"
+#include "guided_steps.h"
 #include "particles.h"
 #include "promo/exit_menu.h"
 #include "scene_file.h"
@@ -214,9 +215,7 @@ void SceneFrame::touchMoved(eng::Vec2) {}
 void SceneFrame::touchEnded(eng::Vec2) {}
 
 bool SceneFrame::hits(const eng::Node* node, eng::Vec2 point) const {
-    if (!node || !node->parent()) return false;
-    const eng::Vec2 inParent = node->parent()->convertToNodeSpace(convertToWorldSpace(point));
-    return node->boundingBox().contains(inParent);
+    return boxHolds(*this, node, point);
 }
 
 void SceneFrame::leaveTo(SceneId id, bool silent) {
