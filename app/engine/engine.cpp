@@ -77,6 +77,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
     files_ = std::make_unique<Files>(config_.contentRoot, dataDir);
     trace_ = std::make_unique<Trace>();
     trace_->setClock([this] { return time_; });
+    trace_->keepRecords(config_.keepTrace);
     if (!config_.tracePath.empty()) trace_->open(config_.tracePath);
     platform_ = std::make_unique<Platform>(*this,
                                            PlatformOptions{.startPrograms = !config_.headless});
