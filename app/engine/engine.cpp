@@ -286,6 +286,7 @@ void Engine::stepFrame() {
     tasks_.runPending();
     if (!paused_) update(dt);
     if (wantsDraw()) draw();
+    store_->flush();  // the frame's sets, written once
 }
 
 void Engine::advance(double seconds) {
@@ -321,6 +322,7 @@ void Engine::enterBackground() {
     trace_->write("app", {{"state", "background"}});
     if (onBackground) onBackground();
     else pause();
+    store_->flush();  // a system may end a program in the background without a word
 }
 
 void Engine::enterForeground() {
