@@ -285,8 +285,8 @@ void Engine::stepFrame() {
     if (onFrame) onFrame();
     tasks_.runPending();
     if (!paused_) update(dt);
+    store_->flush();  // the step's sets, written once (nothing drawn sets a value)
     if (wantsDraw()) draw();
-    store_->flush();  // the frame's sets, written once
 }
 
 void Engine::advance(double seconds) {

@@ -82,8 +82,7 @@ public:
     // --- frame loop
     // Runs frames until end(); returns the exit code. Windowed: wall clock, frame interval paced.
     int run();
-    // Runs one frame: input, queued tasks, actions and components, drawing when needed, then
-    // the store's write of the frame's sets.
+    // Runs one frame: input, queued tasks, actions and components, drawing when needed.
     void stepFrame();
     // Headless: runs frames until the simulated clock has moved on by this many seconds.
     void advance(double seconds);
