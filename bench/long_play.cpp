@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "random_play.h"
+#include "store.h"
 
 int main(int argc, char** argv) {
     int first = 1;
@@ -46,7 +47,11 @@ int main(int argc, char** argv) {
                     f.scenes.size(), wall);
         std::string names;
         for (const std::string& name : f.scenes) names += " " + name;
-        std::printf("         scenes:%s; the longest quiet trace %.0f s\n", names.c_str(), f.longestQuiet);
+        std::printf("         scenes:%s; the longest quiet trace %.0f s; %llu settings writes",
+                    names.c_str(), f.longestQuiet,
+                    static_cast<unsigned long long>(play.harness().store().writes()));
+        if (keepTrace) std::printf(" for %zu sets", play.harness().trace().find("store").size());
+        std::printf("\n");
         std::fflush(stdout);
     }
     return 0;

@@ -159,8 +159,12 @@ void Store::put(std::string key, Value value) {
 }
 
 void Store::set(std::string_view key, Value value) {
-    put(std::string(key), std::move(value));
-    pending_ = true;
+    auto old = values_.find(key);
+    const bool same = old != values_.end() && old->second.value == value;
+    if (!same) {
+        put(std::string(key), std::move(value));
+        pending_ = true;  // the file already holds an unchanged value
+    }
     if (observer_) {
         auto it = values_.find(key);
         observer_(it->first, it->second.valueJson);
@@ -277,7 +281,7 @@ bool Store::step(int& number, int& err) {
 // on purpose: this guards against crashes of the game, not against power loss.
 void Store::flush() {
     if (!pending_) return;
-    pending_ = false;  // a failure waits for the next set rather than retrying every frame
+    pending_ = false;  // a failure waits for the next change rather than retrying every frame
     const std::string text = fileText();
     if (text.size() > kMaxFileBytes) {
         logOnce("size", "STORE: cannot save " + path_ + ": " + std::to_string(text.size()) +

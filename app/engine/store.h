@@ -42,7 +42,7 @@ public:
     bool has(std::string_view key) const;
 
     // Typed writes: seen by every later get and told to the observer at once; written to the
-    // file by the next flush().
+    // file by the next flush() (a value set again unchanged writes nothing).
     void setBool(std::string_view key, bool value);
     void setInt(std::string_view key, int value);
     void setFloat(std::string_view key, float value);
@@ -50,9 +50,9 @@ public:
 
     // Writes every value to the file in one atomic replace if anything was set since the last
     // write (the engine calls it at the end of each frame); a failure is logged once per cause
-    // and the values stay in memory until the next set tries again.
+    // and the values stay in memory until the next change tries again.
     void flush();
-    // Whether sets are waiting for flush().
+    // Whether changes are waiting for flush().
     bool pending() const { return pending_; }
     // Files written (atomic replaces done) since the store was made.
     uint64_t writes() const { return writes_; }

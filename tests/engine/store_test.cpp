@@ -273,7 +273,7 @@ TEST_F(StoreTest, ObserverHearsEachSetAsJsonAfterTheValueIsSet) {
     EXPECT_EQ(heard, expected);
 }
 
-TEST_F(StoreTest, SetsAreWrittenOnceAtTheFlush) {
+TEST_F(StoreTest, SetsAreWrittenOnceAtTheFlushAndOnlyWhenSomethingChanged) {
     const std::string file = path("settings.json");
     Store store(file);
     for (int i = 0; i < 10; ++i) store.setInt("k" + std::to_string(i), i);
@@ -294,6 +294,17 @@ TEST_F(StoreTest, SetsAreWrittenOnceAtTheFlush) {
     store.flush();
     EXPECT_EQ(store.writes(), 2u);
     EXPECT_EQ(Store(file).getInt("k0"), 6);
+
+    // A value set again as it is changes nothing in the file; another type is a change.
+    store.setInt("k0", 6);
+    store.setInt("k1", 1);
+    store.flush();
+    EXPECT_FALSE(store.pending());
+    EXPECT_EQ(store.writes(), 2u);
+    store.setFloat("k1", 1.0f);
+    store.flush();
+    EXPECT_EQ(store.writes(), 3u);
+    EXPECT_EQ(Store(file).getFloat("k1"), 1.0f);
 }
 
 namespace {
@@ -372,7 +383,7 @@ TEST_F(StoreTest, WriteKilledAtEveryStepLeavesTheOldOrTheNewFileWhole) {
     }
 }
 
-TEST_F(StoreTest, FailedWriteStepKeepsTheOldFileAndTriesAgainAtTheNextSet) {
+TEST_F(StoreTest, FailedWriteStepKeepsTheOldFileAndTriesAgainAtTheNextChange) {
     const std::string file = path("settings.json");
     int steps = 0;
     {
@@ -410,7 +421,10 @@ TEST_F(StoreTest, FailedWriteStepKeepsTheOldFileAndTriesAgainAtTheNextSet) {
         EXPECT_FALSE(fs::exists(file + ".tmp"));
 
         store.setWriteHook({});
-        store.setInt("n", 2);
+        store.setInt("n", 2);  // unchanged: no new try
+        store.flush();
+        EXPECT_EQ(stateOf(Store(file)), 1);
+        store.setInt("tries", 1);
         store.flush();
         EXPECT_EQ(stateOf(Store(file)), 2);
     }
