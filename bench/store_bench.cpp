@@ -1,7 +1,7 @@
 // The cost of store sets as the game makes them: one set, ten sets in one frame, and a set beside
 // a large stored feed, each with the frame's write of the file (goal: < 0.5 ms a frame without
-// the feed). Before the writes were coalesced (every set rewrote the file), on the shared
-// build machine: 241 us, 2646 us, 3221 us and 31691 us for the four cases below.
+// the feed). CPU time of the four cases below on the shared build machine: 140, 1568, 2903 and
+// 29170 us while every set rewrote the file; 146, 194, 332 and 354 us with one write a frame.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
