@@ -75,6 +75,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
     files_ = std::make_unique<Files>(config_.contentRoot, dataDir);
     trace_ = std::make_unique<Trace>();
     trace_->setClock([this] { return time_; });
+    trace_->keepRecords(config_.keepTrace);
     if (!config_.tracePath.empty()) trace_->open(config_.tracePath);
     platform_ = std::make_unique<Platform>(*this,
                                            PlatformOptions{.startPrograms = !config_.headless});
@@ -274,6 +275,7 @@ void Engine::tick() {
     if (onFrame) onFrame();
     tasks_.runPending();
     if (!paused_) update(frameInterval_);
+    store_->flush();  // the step's sets, written once (nothing drawn sets a value)
 }
 
 void Engine::stepFrame() {
@@ -321,6 +323,7 @@ void Engine::enterBackground() {
     trace_->write("app", {{"state", "background"}});
     if (onBackground) onBackground();
     else pause();
+    store_->flush();  // a system may end a program in the background without a word
 }
 
 void Engine::enterForeground() {

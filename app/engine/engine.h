@@ -39,7 +39,8 @@ struct EngineConfig {
     bool headless = false;              // no window: software target, dummy audio, simulated clock
     std::string contentRoot = "content";
     std::string dataDir;                // empty: defaultDataDir()
-    std::string tracePath;              // empty: no trace file (records are still kept)
+    std::string tracePath;              // empty: no trace file
+    bool keepTrace = false;             // keep the trace records in memory (tests read them)
     int windowWidth = 640;              // initial window size in pixels
     int windowHeight = 960;
     uint32_t seed = 0;

@@ -1,7 +1,10 @@
 #include "store.h"
 
+#include <fcntl.h>
 #include <jansson.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cerrno>
 #include <climits>
@@ -25,7 +28,6 @@ namespace {
 
 // Nine significant digits bring every float back exactly.
 constexpr size_t kRealFormat = JSON_REAL_PRECISION(9);
-
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -53,8 +55,10 @@ std::string dumpText(const json_t* json, size_t flags) {
     return result;
 }
 
-// Reads a whole file; nullopt and the errno value when it cannot be opened or read.
-std::optional<std::string> readAll(const std::string& path, int& err) {
+// Reads a whole file of at most `limit` bytes; nullopt and the errno value when it cannot be
+// opened or read, `tooLarge` set (and nullopt) when it holds more.
+std::optional<std::string> readAll(const std::string& path, uintmax_t limit, int& err,
+                                   bool& tooLarge) {
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file) {
         err = errno;
@@ -63,13 +67,28 @@ std::optional<std::string> readAll(const std::string& path, int& err) {
     std::string data;
     char buffer[8192];
     size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) data.append(buffer, got);
+    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
+        data.append(buffer, got);
+        if (data.size() > limit) {
+            tooLarge = true;
+            return std::nullopt;
+        }
+    }
     if (std::ferror(file.get())) {
         err = errno;
         return std::nullopt;
     }
     return data;
 }
+
+// The JSON text of a string, or empty when it is not valid UTF-8.
+std::string jsonString(std::string_view text) {
+    JsonPtr json(json_stringn(text.data(), text.size()));
+    return json ? dumpText(json.get(), JSON_ENCODE_ANY) : std::string();
+}
+
+// Bytes written per write step.
+constexpr size_t kChunk = 16 << 10;
 
 }  // namespace
 
@@ -78,11 +97,15 @@ Store::Store(std::string filePath) : path_(std::move(filePath)) {
     load();
 }
 
+Store::~Store() {
+    flush();
+}
+
 template <typename T>
 T Store::get(std::string_view key, T def) const {
     auto it = values_.find(key);
     if (it == values_.end()) return def;
-    const T* value = std::get_if<T>(&it->second);
+    const T* value = std::get_if<T>(&it->second.value);
     return value ? *value : def;
 }
 
@@ -120,34 +143,57 @@ void Store::setObserver(Observer observer) {
     observer_ = std::move(observer);
 }
 
+void Store::setWriteHook(WriteHook hook) {
+    hook_ = std::move(hook);
+}
+
+// Keeps the value with its JSON text, made once here rather than at every write of the file.
+void Store::put(std::string key, Value value) {
+    Entry entry;
+    JsonPtr json(toJson(value));
+    if (json) entry.valueJson = dumpText(json.get(), JSON_ENCODE_ANY);
+    const std::string keyJson = jsonString(key);
+    if (!keyJson.empty() && !entry.valueJson.empty()) entry.line = keyJson + ": " + entry.valueJson;
+    entry.value = std::move(value);
+    values_.insert_or_assign(std::move(key), std::move(entry));
+}
+
 void Store::set(std::string_view key, Value value) {
-    auto it = values_.find(key);
-    if (it == values_.end()) it = values_.emplace(std::string(key), Value{}).first;
-    it->second = std::move(value);
-    save();
+    auto old = values_.find(key);
+    const bool same = old != values_.end() && old->second.value == value;
+    if (!same) {
+        put(std::string(key), std::move(value));
+        pending_ = true;  // the file already holds an unchanged value
+    }
     if (observer_) {
-        JsonPtr json(toJson(it->second));
-        observer_(it->first, dumpText(json.get(), JSON_ENCODE_ANY));
+        auto it = values_.find(key);
+        observer_(it->first, it->second.valueJson);
     }
 }
 
 void Store::load() {
     int err = 0;
-    std::optional<std::string> data = readAll(path_, err);
+    bool tooLarge = false;
+    std::optional<std::string> data = readAll(path_, kMaxFileBytes, err, tooLarge);
+    if (tooLarge) {
+        // Reading and keeping it would stall every start; the launch writes fresh defaults.
+        moveAside("is larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB", path_ + ".bad");
+        return;
+    }
     if (!data) {
         if (err == ENOENT || err == ENOTDIR) return;  // no file yet: nothing stored
-        moveAside(std::string("cannot be read (") + std::strerror(err) + ")");
+        moveAsideNumbered(std::string("cannot be read (") + std::strerror(err) + ")");
         return;
     }
     json_error_t error;
     JsonPtr root(json_loadb(data->data(), data->size(), JSON_DECODE_ANY, &error));
     if (!root) {
-        moveAside("is not valid JSON (line " + std::to_string(error.line) + ": " + error.text +
-                  ")");
+        moveAsideNumbered("is not valid JSON (line " + std::to_string(error.line) + ": " +
+                          error.text + ")");
         return;
     }
     if (!json_is_object(root.get())) {
-        moveAside("is not a JSON object");
+        moveAsideNumbered("is not a JSON object");
         return;
     }
 
@@ -156,15 +202,15 @@ void Store::load() {
     json_t* value;
     json_object_foreach(root.get(), key, value) {
         if (json_is_boolean(value)) {
-            values_.emplace(key, json_is_true(value));
+            put(key, json_is_true(value));
         } else if (json_is_integer(value) && json_integer_value(value) >= INT_MIN &&
                    json_integer_value(value) <= INT_MAX) {
-            values_.emplace(key, static_cast<int>(json_integer_value(value)));
+            put(key, static_cast<int>(json_integer_value(value)));
         } else if (json_is_real(value) &&
                    std::fabs(json_real_value(value)) <= std::numeric_limits<float>::max()) {
-            values_.emplace(key, static_cast<float>(json_real_value(value)));
+            put(key, static_cast<float>(json_real_value(value)));
         } else if (json_is_string(value)) {
-            values_.emplace(key, std::string(json_string_value(value), json_string_length(value)));
+            put(key, std::string(json_string_value(value), json_string_length(value)));
         } else {
             ignored += ignored.empty() ? "" : ", ";
             ignored += key;
@@ -175,14 +221,7 @@ void Store::load() {
     }
 }
 
-void Store::moveAside(const std::string& reason) {
-    // Keep the broken file for a look later; never overwrite an earlier one.
-    std::string aside;
-    std::error_code ec;
-    for (int n = 1;; ++n) {
-        aside = path_ + ".corrupt-" + std::to_string(n);
-        if (!std::filesystem::exists(std::filesystem::symlink_status(aside, ec))) break;
-    }
+void Store::moveAside(const std::string& reason, const std::string& aside) {
     if (std::rename(path_.c_str(), aside.c_str()) == 0) {
         logLine("STORE: " + path_ + " " + reason + "; moved it to " + aside + ", starting empty");
     } else {
@@ -191,49 +230,115 @@ void Store::moveAside(const std::string& reason) {
     }
 }
 
+// Keeps the broken file for a look later; never overwrites an earlier one.
+void Store::moveAsideNumbered(const std::string& reason) {
+    std::string aside;
+    std::error_code ec;
+    for (int n = 1;; ++n) {
+        aside = path_ + ".corrupt-" + std::to_string(n);
+        if (!std::filesystem::exists(std::filesystem::symlink_status(aside, ec))) break;
+    }
+    moveAside(reason, aside);
+}
+
+void Store::logOnce(const std::string& cause, const std::string& line) {
+    if (logged_.insert(cause).second) logLine(line);
+}
+
+// The file's text: the object with one key a line, in key order. Values that are not valid
+// UTF-8 text stay in memory only.
+std::string Store::fileText() {
+    size_t size = 4;
+    for (const auto& [key, entry] : values_) size += entry.line.size() + 4;
+    std::string text;
+    text.reserve(size);
+    text += '{';
+    bool first = true;
+    for (const auto& [key, entry] : values_) {
+        if (entry.line.empty()) {
+            logOnce("utf8:" + key, "STORE: " + path_ + ": '" + key +
+                                       "' is not valid UTF-8 text; kept in memory only");
+            continue;
+        }
+        text += first ? "\n  " : ",\n  ";
+        text += entry.line;
+        first = false;
+    }
+    text += first ? "}\n" : "\n}\n";
+    return text;
+}
+
+bool Store::step(int& number, int& err) {
+    const int fault = hook_ ? hook_(number) : 0;
+    ++number;
+    if (fault == 0) return true;
+    err = fault;
+    return false;
+}
+
 // Writes the whole store to a temporary file beside the real one, then renames it over the
 // real name: a process killed at any moment leaves either the old or the new file. No fsync,
 // on purpose: this guards against crashes of the game, not against power loss.
-void Store::save() const {
-    JsonPtr root(json_object());
-    for (const auto& [key, value] : values_) {
-        json_t* json = toJson(value);
-        if (!json || json_object_setn_new(root.get(), key.data(), key.size(), json) != 0) {
-            logLine("STORE: " + path_ + ": '" + key + "' is not valid UTF-8 text; not saved");
-        }
+void Store::flush() {
+    if (!pending_) return;
+    pending_ = false;  // a failure waits for the next change rather than retrying every frame
+    const std::string text = fileText();
+    if (text.size() > kMaxFileBytes) {
+        logOnce("size", "STORE: cannot save " + path_ + ": " + std::to_string(text.size()) +
+                            " bytes is over the bound; the values are kept in memory only");
+        return;
     }
-    std::string text = dumpText(root.get(), JSON_INDENT(2));
-    text += '\n';
 
     std::filesystem::path parent = std::filesystem::path(path_).parent_path();
     std::error_code ec;
-    if (!parent.empty()) std::filesystem::create_directories(parent, ec);  // fopen reports it
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);  // open reports it
 
     const std::string temp = path_ + ".tmp";
-    const char* failed = nullptr;
+    int number = 0;
     int err = 0;
-    if (std::FILE* file = std::fopen(temp.c_str(), "wb")) {
-        bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-        if (!written) err = errno;
-        if (std::fclose(file) != 0 && written) {
-            written = false;
-            err = errno;
+    const char* failed = "create";
+    int fd = -1;
+    if (step(number, err)) {
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) err = errno;
+    }
+    if (fd >= 0) {
+        failed = "write";
+        bool ok = true;
+        for (size_t done = 0; ok && done < text.size();) {
+            ok = step(number, err);
+            if (!ok) break;
+            const ssize_t n = ::write(fd, text.data() + done, std::min(kChunk, text.size() - done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                err = n < 0 ? errno : EIO;
+                ok = false;
+                break;
+            }
+            done += static_cast<size_t>(n);
         }
-        if (!written) {
-            failed = "write";
-        } else if (std::rename(temp.c_str(), path_.c_str()) != 0) {
+        if (ok) {
+            failed = "close";
+            ok = step(number, err);
+        }
+        if (::close(fd) != 0 && ok) {
             err = errno;
+            ok = false;
+        }
+        if (ok) {
             failed = "rename";
+            ok = step(number, err) && std::rename(temp.c_str(), path_.c_str()) == 0;
+            if (!ok && err == 0) err = errno;
         }
-        if (failed) std::remove(temp.c_str());
-    } else {
-        err = errno;
-        failed = "create";
+        if (ok) {
+            ++writes_;
+            return;
+        }
+        std::remove(temp.c_str());
     }
-    if (failed) {
-        logLine("STORE: cannot save " + path_ + " (" + failed + " " + temp + ": " +
-                std::strerror(err) + "); the value is kept in memory only");
-    }
+    logOnce(std::string("save:") + failed + ":" + std::to_string(err),
+            "STORE: cannot save " + path_ + " (" + failed + " " + temp + ": " +
+                std::strerror(err) + "); the values are kept in memory only");
 }
 
 }  // namespace eng

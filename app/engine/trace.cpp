@@ -75,8 +75,13 @@ void Trace::setClock(std::function<double()> now) {
 }
 
 void Trace::write(std::string_view event, std::initializer_list<TraceField> fields) {
+    const double time = clock_ ? std::round(clock_() * 1000.0) / 1000.0 : 0.0;
+    ++count_;
+    lastTime_ = time;
+    if (!file_ && !keep_) return;  // nobody reads it: nothing to build
+
     TraceRecord record;
-    record.time = clock_ ? std::round(clock_() * 1000.0) / 1000.0 : 0.0;
+    record.time = time;
     record.event = std::string(event);
 
     JsonPtr line(json_object());
@@ -85,8 +90,10 @@ void Trace::write(std::string_view event, std::initializer_list<TraceField> fiel
     for (const TraceField& field : fields) {
         assert(field.key != "t" && field.key != "event" && "reserved trace keys");
         json_t* value = jsonValue(field.value);
-        const std::string* text = std::get_if<std::string>(&field.value);
-        record.fields[field.key] = text ? *text : dumpText(value);
+        if (keep_) {
+            const std::string* text = std::get_if<std::string>(&field.value);
+            record.fields[field.key] = text ? *text : dumpText(value);
+        }
         json_object_set_new(line.get(), field.key.c_str(), value);
     }
 
@@ -102,7 +109,7 @@ void Trace::write(std::string_view event, std::initializer_list<TraceField> fiel
                     std::strerror(err));
         }
     }
-    records_.push_back(std::move(record));
+    if (keep_) records_.push_back(std::move(record));
 }
 
 std::vector<const TraceRecord*> Trace::find(std::string_view event) const {

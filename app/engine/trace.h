@@ -1,9 +1,10 @@
 // The run's machine-readable trace: one JSON object per line, stamped with the simulated time,
-// and the same records kept in memory for tests. Depends on jansson and log.h. It does not
-// interpret events (docs/trace.md lists them) and is not thread-safe: write on the main thread.
+// and, when a test asks, the same records kept in memory. Depends on jansson and log.h. It does
+// not interpret events (docs/trace.md lists them) and is not thread-safe: write on the main thread.
 #pragma once
 
 #include <concepts>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <initializer_list>
@@ -47,15 +48,22 @@ public:
     Trace(const Trace&) = delete;
     Trace& operator=(const Trace&) = delete;
 
-    // Starts writing to path (truncated); false and a log line if it cannot be opened. Without
-    // a file, records are still kept in memory.
+    // Starts writing to path (truncated); false and a log line if it cannot be opened.
     bool open(const std::string& path);
+    // Keeps every later record in memory for records() and find() (tests); off by default, so
+    // that a long run's memory stays flat.
+    void keepRecords(bool keep) { keep_ = keep; }
+    bool keepsRecords() const { return keep_; }
     // Sets the time source (simulated seconds); without one every record is at time 0.
     void setClock(std::function<double()> now);
     // Records one event and writes it as one flushed line; "t" and "event" are not field keys.
     void write(std::string_view event, std::initializer_list<TraceField> fields);
 
-    // Every record since the start or the last clear(), oldest first.
+    // Records written since the start, kept or not, and the time of the last one (0 before any).
+    uint64_t count() const { return count_; }
+    double lastTime() const { return lastTime_; }
+
+    // Every kept record since the start or the last clear(), oldest first.
     const std::vector<TraceRecord>& records() const { return records_; }
     // The records of one event, oldest first; transient: do not keep past the next write/clear.
     std::vector<const TraceRecord*> find(std::string_view event) const;
@@ -70,6 +78,9 @@ private:
     std::unique_ptr<std::FILE, FileCloser> file_;
     std::function<double()> clock_;
     std::vector<TraceRecord> records_;
+    bool keep_ = false;
+    uint64_t count_ = 0;
+    double lastTime_ = 0;
 };
 
 }  // namespace eng

@@ -24,12 +24,13 @@ public:
     std::string path;
 };
 
-// Content is read from `dir` itself; settings go to `dir`/data.
+// Content is read from `dir` itself; settings go to `dir`/data; the trace records are kept.
 inline std::unique_ptr<eng::Engine> makeHeadlessEngine(const std::string& dir) {
     eng::EngineConfig c;
     c.headless = true;
     c.contentRoot = dir;
     c.dataDir = dir + "/data";
+    c.keepTrace = true;
     return std::make_unique<eng::Engine>(c);
 }
 

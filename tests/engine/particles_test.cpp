@@ -71,6 +71,7 @@ protected:
         config.headless = true;
         config.contentRoot = BM_TEST_DATA;
         config.dataDir = (temp_ / "data").string();
+        config.keepTrace = true;
         return config;
     }
 

@@ -1,5 +1,6 @@
-// The persistent store: typed values, persistence across processes, atomic replace under a
-// killed writer, recovery from a corrupt file, write failures and the observer.
+// The persistent store: typed values, persistence across processes, one write per frame,
+// atomic replace under a writer killed at every step, recovery from a corrupt or oversized file,
+// write failures logged once per cause, and the observer.
 #include <gtest/gtest.h>
 #include <jansson.h>
 #include <signal.h>
@@ -8,12 +9,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <utility>
 #include <vector>
 
+#include "headless_engine.h"
+#include "scene.h"
 #include "store.h"
 
 using namespace eng;
@@ -69,6 +74,9 @@ TEST_F(StoreTest, EmptyStoreGivesDefaultsAndWritesNothing) {
     EXPECT_EQ(store.getInt("k", 7), 7);
     EXPECT_EQ(store.getFloat("k", 1.5f), 1.5f);
     EXPECT_EQ(store.getString("k", "x"), "x");
+    store.flush();
+    EXPECT_FALSE(store.pending());
+    EXPECT_EQ(store.writes(), 0u);
     EXPECT_FALSE(fs::exists(path("settings.json")));
 }
 
@@ -81,6 +89,7 @@ TEST_F(StoreTest, GetOfAnotherTypeGivesDefaultLiveAndAfterReload) {
     live.setString("s", "hi");
     live.setString("x", "was text");
     live.setInt("x", 3);  // a set may change the type
+    live.flush();
     Store reloaded(path("settings.json"));
 
     for (const Store* store : {&live, &reloaded}) {
@@ -103,11 +112,13 @@ TEST_F(StoreTest, ValuesWrittenByAnotherProcessAreReadBack) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        Store store(file);
-        store.setBool("music", true);
-        store.setInt("level", -4);
-        store.setFloat("volume", 0.1f);
-        store.setString("name", text);
+        {
+            Store store(file);
+            store.setBool("music", true);
+            store.setInt("level", -4);
+            store.setFloat("volume", 0.1f);
+            store.setString("name", text);
+        }  // what is pending is written when the store goes
         _exit(0);
     }
     int status = 0;
@@ -123,8 +134,8 @@ TEST_F(StoreTest, ValuesWrittenByAnotherProcessAreReadBack) {
 }
 
 TEST_F(StoreTest, WriterKilledAtAnyMomentLeavesACompleteState) {
-    // A child counts up, storing n then a text that depends on n; the parent kills it a little
-    // later each round. The file must always parse and hold n with the text of n or of n - 1,
+    // A child counts up, storing n and a text that depends on n in one frame; the parent kills
+    // it a little later each round. The file must always parse and hold n with the text of n,
     // and never fall behind a state the child had already completed.
     const std::string file = path("progress.json");
     int lastN = 0;
@@ -141,6 +152,7 @@ TEST_F(StoreTest, WriterKilledAtAnyMomentLeavesACompleteState) {
             for (int i = start; i < start + 100000; ++i) {
                 store.setInt("n", i);
                 store.setString("text", textFor(i));
+                store.flush();
                 if (i == start && write(ready[1], "x", 1) != 1) _exit(1);
             }
             _exit(0);
@@ -166,7 +178,7 @@ TEST_F(StoreTest, WriterKilledAtAnyMomentLeavesACompleteState) {
         const int n = check.getInt("n", -1);
         EXPECT_GT(n, lastN);
         const std::string text = check.getString("text");
-        EXPECT_TRUE(text == textFor(n) || text == textFor(n - 1)) << "n " << n;
+        EXPECT_EQ(text, textFor(n)) << "n " << n;  // the frame's two sets go together
         lastN = n;
     }
 }
@@ -196,6 +208,7 @@ TEST_F(StoreTest, CorruptFileIsMovedAsideWithOneWarning) {
 
     Store recovered(file);
     recovered.setInt("a", 2);
+    recovered.flush();
     EXPECT_EQ(Store(file).getInt("a"), 2);
 }
 
@@ -220,15 +233,21 @@ TEST_F(StoreTest, UnsupportedValuesAreIgnoredAndTheRestKept) {
     EXPECT_FALSE(fs::exists(file + ".corrupt-1"));
 }
 
-TEST_F(StoreTest, FailedWriteLogsAndKeepsTheValueInMemory) {
+TEST_F(StoreTest, FailedWriteLogsOnceAndKeepsTheValuesInMemory) {
+    // A data folder the game cannot write (here a file stands where the folder should be) gives
+    // one line for the run, however often the game sets and the frames end.
     writeText(path("blocker"), "a file where a folder should be");
     const std::string file = path("blocker/settings.json");
     Store store(file);
     testing::internal::CaptureStderr();
-    store.setInt("n", 5);
+    for (int i = 0; i < 100; ++i) {
+        store.setInt("n", i);
+        store.flush();
+    }
     const std::string log = testing::internal::GetCapturedStderr();
 
-    EXPECT_EQ(store.getInt("n"), 5);
+    EXPECT_EQ(store.getInt("n"), 99);
+    EXPECT_EQ(store.writes(), 0u);
     EXPECT_EQ(countLines(log), 1) << log;
     EXPECT_EQ(log.rfind("STORE: ", 0), 0u) << log;
     EXPECT_NE(log.find(file), std::string::npos) << log;
@@ -252,4 +271,261 @@ TEST_F(StoreTest, ObserverHearsEachSetAsJsonAfterTheValueIsSet) {
     const std::vector<std::pair<std::string, std::string>> expected = {
         {"b", "true"}, {"i", "-3"}, {"f", "0.5"}, {"s", "\"a\\\"b\""}};
     EXPECT_EQ(heard, expected);
+}
+
+TEST_F(StoreTest, SetsAreWrittenOnceAtTheFlushAndOnlyWhenSomethingChanged) {
+    const std::string file = path("settings.json");
+    Store store(file);
+    for (int i = 0; i < 10; ++i) store.setInt("k" + std::to_string(i), i);
+    EXPECT_TRUE(store.pending());
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(store.getInt("k9"), 9);  // seen at once all the same
+
+    store.flush();
+    EXPECT_FALSE(store.pending());
+    EXPECT_EQ(store.writes(), 1u);
+    store.flush();  // nothing new: no write
+    EXPECT_EQ(store.writes(), 1u);
+    Store reloaded(file);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(reloaded.getInt("k" + std::to_string(i), -1), i);
+
+    store.setInt("k0", 5);
+    store.setInt("k0", 6);
+    store.flush();
+    EXPECT_EQ(store.writes(), 2u);
+    EXPECT_EQ(Store(file).getInt("k0"), 6);
+
+    // A value set again as it is changes nothing in the file; another type is a change.
+    store.setInt("k0", 6);
+    store.setInt("k1", 1);
+    store.flush();
+    EXPECT_FALSE(store.pending());
+    EXPECT_EQ(store.writes(), 2u);
+    store.setFloat("k1", 1.0f);
+    store.flush();
+    EXPECT_EQ(store.writes(), 3u);
+    EXPECT_EQ(Store(file).getFloat("k1"), 1.0f);
+}
+
+namespace {
+
+// The state a killed writer had and the one it was writing: different in every key, with a
+// text long enough to take several write steps.
+void setOld(Store& store) {
+    store.setInt("n", 1);
+    store.setString("feed", std::string(60000, 'o'));
+    store.setBool("flag", false);
+}
+void setNew(Store& store) {
+    store.setInt("n", 2);
+    store.setString("feed", std::string(90000, 'n'));
+    store.setBool("flag", true);
+    store.setFloat("added", 0.5f);
+}
+// 1: the old state, 2: the new one, 0: anything else (a mix, missing keys, a bad file).
+int stateOf(const Store& store) {
+    if (store.getInt("n") == 1 && store.getString("feed") == std::string(60000, 'o') &&
+        !store.getBool("flag", true) && !store.has("added"))
+        return 1;
+    if (store.getInt("n") == 2 && store.getString("feed") == std::string(90000, 'n') &&
+        store.getBool("flag") && store.getFloat("added") == 0.5f)
+        return 2;
+    return 0;
+}
+
+}  // namespace
+
+TEST_F(StoreTest, WriteKilledAtEveryStepLeavesTheOldOrTheNewFileWhole) {
+    const std::string file = path("settings.json");
+    int steps = 0;
+    {
+        // A dry run counts the steps of writing the new state.
+        writeText(file, "{}");
+        Store store(file);
+        setNew(store);
+        store.setWriteHook([&](int step) {
+            steps = std::max(steps, step + 1);
+            return 0;
+        });
+        store.flush();
+    }
+    ASSERT_GE(steps, 6);  // create, several chunks, close, rename
+
+    // One child per step, killed just before it; and one killed after the whole write.
+    for (int killAt = 0; killAt <= steps; ++killAt) {
+        SCOPED_TRACE("killed before step " + std::to_string(killAt));
+        fs::remove(file);
+        {
+            Store old(file);
+            setOld(old);
+        }
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            Store store(file);
+            setNew(store);
+            store.setWriteHook([killAt](int step) {
+                if (step == killAt) raise(SIGKILL);
+                return 0;
+            });
+            store.flush();
+            raise(SIGKILL);  // after the write: no destructor either way
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        testing::internal::CaptureStderr();
+        Store next(file);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");  // read whole, nothing moved aside
+        EXPECT_EQ(stateOf(next), killAt == steps ? 2 : 1);
+        EXPECT_FALSE(fs::exists(file + ".corrupt-1"));
+    }
+}
+
+TEST_F(StoreTest, FailedWriteStepKeepsTheOldFileAndTriesAgainAtTheNextChange) {
+    const std::string file = path("settings.json");
+    int steps = 0;
+    {
+        Store store(file);
+        setOld(store);
+        store.flush();
+        setNew(store);
+        store.setWriteHook([&](int step) {
+            steps = std::max(steps, step + 1);
+            return 0;
+        });
+        store.flush();
+    }
+    ASSERT_GE(steps, 6);
+
+    for (int failAt = 0; failAt < steps; ++failAt) {
+        SCOPED_TRACE("failed at step " + std::to_string(failAt));
+        fs::remove(file);
+        {
+            Store old(file);
+            setOld(old);
+        }
+        Store store(file);
+        setNew(store);
+        store.setWriteHook([failAt](int step) { return step == failAt ? ENOSPC : 0; });
+        testing::internal::CaptureStderr();
+        store.flush();
+        store.flush();  // not tried again until something is set
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(countLines(log), 1) << log;
+        EXPECT_NE(log.find("STORE: cannot save " + file), std::string::npos) << log;
+        EXPECT_NE(log.find(std::strerror(ENOSPC)), std::string::npos) << log;
+        EXPECT_EQ(stateOf(store), 2);  // in memory
+        EXPECT_EQ(stateOf(Store(file)), 1);
+        EXPECT_FALSE(fs::exists(file + ".tmp"));
+
+        store.setWriteHook({});
+        store.setInt("n", 2);  // unchanged: no new try
+        store.flush();
+        EXPECT_EQ(stateOf(Store(file)), 1);
+        store.setInt("tries", 1);
+        store.flush();
+        EXPECT_EQ(stateOf(Store(file)), 2);
+    }
+}
+
+TEST_F(StoreTest, FileOverTheBoundIsRefusedAndKeptBesideAsBad) {
+    // A valid object of exactly `size` bytes: {"a": "xxx..."} and a newline.
+    auto objectOf = [](size_t size) { return "{\"a\": \"" + std::string(size - 10, 'x') + "\"}\n"; };
+    ASSERT_EQ(objectOf(100).size(), 100u);
+    const std::string file = path("settings.json");
+    for (const uintmax_t size : {Store::kMaxFileBytes, Store::kMaxFileBytes + 1,
+                                 uintmax_t{3} * Store::kMaxFileBytes}) {
+        SCOPED_TRACE("size " + std::to_string(size));
+        const bool refused = size > Store::kMaxFileBytes;
+        writeText(file, objectOf(size));
+        testing::internal::CaptureStderr();
+        Store store(file);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(store.has("a"), !refused);
+        EXPECT_EQ(fs::exists(file), !refused);
+        if (refused) {
+            EXPECT_EQ(countLines(log), 1) << log.substr(0, 300);
+            EXPECT_EQ(log.rfind("STORE: " + file + " is larger than 4 MiB", 0), 0u) << log;
+            EXPECT_NE(log.find(file + ".bad"), std::string::npos) << log;
+            EXPECT_EQ(fs::file_size(file + ".bad"), size);  // an older .bad is replaced
+            store.setBool("soundState", true);  // the launch's defaults
+            store.flush();
+            EXPECT_TRUE(Store(file).getBool("soundState"));
+        } else {
+            EXPECT_EQ(log, "");
+        }
+    }
+}
+
+TEST_F(StoreTest, StoreTooLargeForTheBoundIsNotWrittenAndKeepsTheOldFile) {
+    // Written, it would be refused whole at the next start: the old file is worth more.
+    const std::string file = path("settings.json");
+    Store store(file);
+    store.setInt("level", 3);
+    store.flush();
+    store.setString("feed", std::string(Store::kMaxFileBytes, 'x'));
+    testing::internal::CaptureStderr();
+    store.flush();
+    store.setInt("level", 4);
+    store.flush();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(countLines(log), 1) << log;
+    EXPECT_EQ(log.rfind("STORE: cannot save " + file, 0), 0u) << log;
+    EXPECT_EQ(store.getInt("level"), 4);
+    EXPECT_EQ(Store(file).getInt("level"), 3);
+    EXPECT_EQ(store.writes(), 1u);
+}
+
+TEST_F(StoreTest, TextThatIsNotUtf8IsLoggedOncePerKeyAndTheRestIsSaved) {
+    const std::string file = path("settings.json");
+    Store store(file);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 58; ++i) {  // a feed that comes back again and again
+        store.setString("rulesMetaResponce", "caf\xe9");
+        store.setInt("n", i);
+        store.flush();
+    }
+    store.setString("adImagePath", "\xff\xfe");
+    store.flush();
+    store.setString("adImagePath", "\xff");
+    store.flush();
+    const std::string log = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(countLines(log), 2) << log;
+    EXPECT_NE(log.find("'rulesMetaResponce' is not valid UTF-8"), std::string::npos) << log;
+    EXPECT_NE(log.find("'adImagePath' is not valid UTF-8"), std::string::npos) << log;
+    EXPECT_EQ(store.getString("rulesMetaResponce"), "caf\xe9");  // kept in memory
+    Store reloaded(file);
+    EXPECT_EQ(reloaded.getInt("n"), 57);
+    EXPECT_FALSE(reloaded.has("rulesMetaResponce"));
+    EXPECT_FALSE(reloaded.has("adImagePath"));
+}
+
+TEST(StoreInTheEngine, AFramesSetsAreWrittenOnceAtItsEnd) {
+    enginetest::TempDir dir;
+    auto engine = enginetest::makeHeadlessEngine(dir.path);
+    engine->runWithScene(Scene::create());
+    Store& store = engine->store();
+    const std::string file = store.filePath();
+    int frame = 0;
+    engine->onFrame = [&] {
+        ++frame;
+        if (frame > 3) return;
+        for (int i = 0; i < 20; ++i) store.setInt("k", frame * 100 + i);
+    };
+    for (int f = 1; f <= 6; ++f) {
+        SCOPED_TRACE("frame " + std::to_string(f));
+        engine->stepFrame();
+        EXPECT_FALSE(store.pending());
+        EXPECT_EQ(store.writes(), static_cast<uint64_t>(std::min(f, 3)));
+        EXPECT_EQ(Store(file).getInt("k"), std::min(f, 3) * 100 + 19);
+    }
+
+    // A set between frames (from the host) is on disk once the app is in the background.
+    store.setBool("b", true);
+    engine->enterBackground();
+    EXPECT_TRUE(Store(file).getBool("b"));
+    EXPECT_EQ(store.writes(), 4u);
 }

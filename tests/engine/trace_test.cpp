@@ -1,5 +1,5 @@
-// The trace: one JSON object per line with the simulated time, the in-memory records, and
-// lines that survive a crash.
+// The trace: one JSON object per line with the simulated time, the in-memory records kept only
+// when asked for, and lines that survive a crash.
 #include <gtest/gtest.h>
 #include <jansson.h>
 #include <signal.h>
@@ -87,7 +87,8 @@ TEST_F(TraceTest, EachWriteIsOneJsonLineStampedWithTheClock) {
 }
 
 TEST_F(TraceTest, RecordsKeepStringsRawAndOtherValuesAsJsonText) {
-    Trace trace;  // no file: records are still kept
+    Trace trace;  // no file: the records are still kept when asked for
+    trace.keepRecords(true);
     double now = 0;
     trace.write("music-stop", {});  // no clock yet: time 0
     trace.setClock([&] { return now; });
@@ -136,8 +137,41 @@ TEST_F(TraceTest, LinesWrittenBeforeACrashAreInTheFile) {
     EXPECT_NE(text[1].find("\"message\": \"{\\\"a\\\":1}\""), std::string::npos) << text[1];
 }
 
+TEST_F(TraceTest, RecordsAreKeptOnlyWhenAskedButAlwaysCounted) {
+    // A run without tests keeps nothing in memory, with or without a file; the count and the
+    // last time move on all the same, so a watcher can see the trace advance.
+    for (const bool withFile : {false, true}) {
+        SCOPED_TRACE(withFile ? "with a file" : "without a file");
+        Trace trace;
+        if (withFile) {
+            ASSERT_TRUE(trace.open(path_));
+        }
+        double now = 0;
+        trace.setClock([&] { return now; });
+        EXPECT_FALSE(trace.keepsRecords());
+        EXPECT_EQ(trace.count(), 0u);
+        for (int i = 1; i <= 1000; ++i) {
+            now = i * 0.5;
+            trace.write("effect", {{"file", "click.wav"}, {"id", i}});
+        }
+        EXPECT_TRUE(trace.records().empty());
+        EXPECT_TRUE(trace.find("effect").empty());
+        EXPECT_EQ(trace.count(), 1000u);
+        EXPECT_EQ(trace.lastTime(), 500.0);
+        EXPECT_EQ(lines().size(), withFile ? 1000u : 0u);
+
+        trace.keepRecords(true);  // from now on
+        trace.write("scene", {{"name", "Bus"}});
+        ASSERT_EQ(trace.records().size(), 1u);
+        EXPECT_EQ(trace.records()[0].fields.at("name"), "Bus");
+        EXPECT_EQ(trace.count(), 1001u);
+        fs::remove(path_);
+    }
+}
+
 TEST_F(TraceTest, OpenFailureLogsAndKeepsRecording) {
     Trace trace;
+    trace.keepRecords(true);
     const std::string bad = dir_ + "/no/such/folder/run.jsonl";
     testing::internal::CaptureStderr();
     EXPECT_FALSE(trace.open(bad));

@@ -180,3 +180,20 @@ TEST(Launch, SoundSwitchedOffInAPreviousRunIsOnAgain) {
     }
     std::filesystem::remove_all(dir);
 }
+
+TEST(Launch, EachLaunchStepsDefaultsAreOneWriteOfTheSettingsFile) {
+    // The application's and Policy's sixteen defaults go in the first frame's one write, the
+    // Splash's nine in the write of the frame that builds it; the bar's steps write nothing.
+    bmtest::Harness h;
+    h.launch();
+    EXPECT_EQ(h.store().writes(), 0u);
+    EXPECT_TRUE(h.store().pending());
+    h.frames(1);
+    EXPECT_EQ(h.store().writes(), 1u);
+    EXPECT_FALSE(Store(h.store().filePath()).getBool("downloadBigBanner", true));
+    h.advance(kSplashBuilt + 0.1 - h.now());
+    EXPECT_EQ(h.store().writes(), 2u);
+    EXPECT_EQ(Store(h.store().filePath()).getString("adImagePath"), "NULL");
+    h.advance(kBarFull - kFrame - h.now());
+    EXPECT_EQ(h.store().writes(), 2u);
+}

@@ -43,6 +43,7 @@ Harness::Harness(HarnessConfig config) : config_(std::move(config)) {
     ec.contentRoot = contentDir();
     ec.dataDir = dataDir_;
     ec.seed = config_.seed;
+    ec.keepTrace = config_.keepTrace;
     engine_ = std::make_unique<eng::Engine>(ec);
 }
 

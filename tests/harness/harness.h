@@ -32,6 +32,7 @@ struct HarnessConfig {
     int hostBanner = 0;         // the desktop host's stand-in banner height in pixels; 0: none
     int viewPixels = 0;         // > 0: the view height the banner shrink divides by (a device's)
     std::string picturesDir{};  // where saved photos go; empty: "Pictures" in the data folder
+    bool keepTrace = true;      // keep the trace records for records() and find()
 };
 
 class Harness {
