@@ -146,8 +146,8 @@ std::optional<Script> Script::load(const std::string& path, std::string& error) 
         return std::nullopt;
     }
     if (text.size() > kMaxFileBytes) {
-        error = "script '" + path + "' is larger than " +
-                std::to_string(kMaxFileBytes >> 20) + " MiB";
+        error =
+            "script '" + path + "' is larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB";
         return std::nullopt;
     }
     std::string inner;
