@@ -69,6 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (double frame : {-1.0, 0.5, 1e300}) {
         timeline->gotoFrameAndPause(frame);
         timeline->update(*root, 1.0 / 30);
+        if (timeline->currentFrame() < 0) fuzz::broken("a frame shown is never negative");
     }
     timeline->gotoFrameAndPlay(0, true);
     timeline->update(*root, 1000.0);
