@@ -41,6 +41,7 @@ public:
     bool finished() const { return next_ >= commands_.size(); }
     const std::vector<ScriptCommand>& commands() const { return commands_; }
 
+    // Scripts are written by hand: a larger file is a mistake, or a device that never ends.
     static constexpr size_t kMaxFileBytes = size_t{16} << 20;
 
 private:
