@@ -1,13 +1,35 @@
 // The brindlemoor program: command line, engine, optional script, then the game.
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
+#include <system_error>
 
 #include "engine.h"
 #include "launch.h"
 #include "options.h"
 #include "script.h"
+
+namespace {
+
+// The scene file the launch shows first: a content folder without it holds no game.
+constexpr const char* kContentMarker = "scenes/loadingSc.json";
+
+// Why this folder cannot be the game's content, or nothing when it can.
+std::optional<std::string> contentProblem(const std::string& dir) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::exists(dir, ec)) return "content folder '" + dir + "' not found";
+    if (!fs::is_directory(dir, ec)) return "content '" + dir + "' is not a folder";
+    if (fs::is_empty(dir, ec)) return "content folder '" + dir + "' is empty";
+    if (!fs::is_regular_file(fs::path(dir) / kContentMarker, ec))
+        return "content folder '" + dir + "' holds no game content (no " + kContentMarker + ")";
+    return std::nullopt;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     std::string error;
@@ -33,13 +55,19 @@ int main(int argc, char** argv) {
         }
     }
 
+    const std::string contentDir =
+        options->contentDir.empty() ? bm::defaultContentDir(argv[0]) : options->contentDir;
+    if (const auto problem = contentProblem(contentDir)) {
+        std::fprintf(stderr, "brindlemoor: %s\n", problem->c_str());
+        return 2;
+    }
+
     // Declared before the engine so that it is destroyed after it: the engine's scenes hold the
     // game's context until the engine lets them go.
     std::unique_ptr<bm::GameApp> game;
     eng::EngineConfig config;
     config.headless = options->headless;
-    config.contentRoot =
-        options->contentDir.empty() ? bm::defaultContentDir(argv[0]) : options->contentDir;
+    config.contentRoot = contentDir;
     config.dataDir = options->dataDir;
     config.tracePath = options->tracePath;
     config.seed = options->seed;
@@ -58,7 +86,12 @@ int main(int argc, char** argv) {
     };
 
     bm::GameConfig gameConfig{.hostBannerPixels = options->hostBanner};
-    if (!options->configPath.empty()) gameConfig.releaseFile = options->configPath;
+    // Like --data-dir, a relative --config is the working folder's, not the content's.
+    if (!options->configPath.empty()) {
+        std::error_code ec;
+        const auto full = std::filesystem::absolute(options->configPath, ec);
+        gameConfig.releaseFile = ec ? options->configPath : full.string();
+    }
     game = bm::launchGame(engine, gameConfig);
     return engine.run();
 }

@@ -1,26 +1,21 @@
 #include "options.h"
 
-#include <cstdlib>
+#include <charconv>
 #include <string_view>
+
+#include "script.h"
 
 namespace bm {
 
 namespace {
 
-bool parseNumber(std::string_view text, double& out) {
-    if (text.empty()) return false;
-    const std::string s(text);
-    char* end = nullptr;
-    out = std::strtod(s.c_str(), &end);
-    return end == s.c_str() + s.size() && out >= 0;
-}
+// The view is 960 pixels tall; a banner as tall or taller would leave no scene to play.
+constexpr long long kMaxHostBanner = 959;
 
 bool parseInt(std::string_view text, long long max, long long& out) {
-    if (text.empty()) return false;
-    const std::string s(text);
-    char* end = nullptr;
-    out = std::strtoll(s.c_str(), &end, 10);
-    return end == s.c_str() + s.size() && out >= 0 && out <= max;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return !text.empty() && ec == std::errc() && end == text.data() + text.size() && out >= 0 &&
+           out <= max;
 }
 
 }  // namespace
@@ -40,9 +35,9 @@ std::string usage() {
            "  --screenshot T:FILE    write the screen at T seconds to FILE (repeatable)\n"
            "  --quit-after SECONDS   end after this many seconds\n"
            "  --seed N               seed for every random choice of the game\n"
-           "  --host-banner PX       pretend the host shows a banner PX pixels tall: each banner\n"
-           "                         request is answered a second later and a plain strip\n"
-           "                         stands where the banner would be\n";
+           "  --host-banner PX       pretend the host shows a banner PX pixels tall (1 to 959):\n"
+           "                         each banner request is answered a second later and a\n"
+           "                         plain strip stands where the banner would be\n";
 }
 
 std::optional<Options> parseOptions(int argc, const char* const* argv, std::string& error) {
@@ -76,39 +71,40 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::stri
         } else if (arg == "--screenshot") {
             if (!value(v)) return std::nullopt;
             const size_t colon = v.find(':');
-            double t = 0;
-            if (colon == std::string_view::npos || !parseNumber(v.substr(0, colon), t) ||
-                colon + 1 == v.size()) {
-                error = "--screenshot wants TIME:FILE, got '" + std::string(v) + "'";
+            const auto t = colon == std::string_view::npos ? std::nullopt
+                                                           : eng::parseSeconds(v.substr(0, colon));
+            if (!t || colon + 1 == v.size()) {
+                error = "--screenshot wants TIME:FILE, got " + eng::shownToken(v);
                 return std::nullopt;
             }
-            o.screenshots.push_back({t, std::string(v.substr(colon + 1))});
+            o.screenshots.push_back({*t, std::string(v.substr(colon + 1))});
         } else if (arg == "--quit-after") {
             if (!value(v)) return std::nullopt;
-            double t = 0;
-            if (!parseNumber(v, t)) {
-                error = "--quit-after wants seconds, got '" + std::string(v) + "'";
+            const auto t = eng::parseSeconds(v);
+            if (!t) {
+                error = "--quit-after wants seconds, got " + eng::shownToken(v);
                 return std::nullopt;
             }
-            o.quitAfter = t;
+            o.quitAfter = *t;
         } else if (arg == "--seed") {
             if (!value(v)) return std::nullopt;
             long long n = 0;
             if (!parseInt(v, 0xffffffffLL, n)) {
-                error = "--seed wants a whole number, got '" + std::string(v) + "'";
+                error = "--seed wants a whole number, got " + eng::shownToken(v);
                 return std::nullopt;
             }
             o.seed = static_cast<uint32_t>(n);
         } else if (arg == "--host-banner") {
             if (!value(v)) return std::nullopt;
             long long n = 0;
-            if (!parseInt(v, 100000, n) || n == 0) {
-                error = "--host-banner wants a height in pixels, got '" + std::string(v) + "'";
+            if (!parseInt(v, kMaxHostBanner, n) || n == 0) {
+                error = "--host-banner wants a height from 1 to " + std::to_string(kMaxHostBanner) +
+                        " pixels, got " + eng::shownToken(v);
                 return std::nullopt;
             }
             o.hostBanner = static_cast<int>(n);
         } else {
-            error = "unknown option '" + std::string(arg) + "' (see --help)";
+            error = "unknown option " + eng::shownToken(arg) + " (see --help)";
             return std::nullopt;
         }
     }

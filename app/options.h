@@ -1,5 +1,5 @@
-// The command line of the brindlemoor program. Depends on the standard library only.
-// Parsing never exits the process: the caller prints and decides.
+// The command line of the brindlemoor program. Depends on script.h for times and for showing a
+// bad value. Parsing never exits the process and touches no file: the caller prints and decides.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +15,8 @@ struct Options {
     bool headless = false;
     std::string dataDir;      // empty: the player's data folder
     std::string contentDir;   // empty: the built content next to the program
-    std::string configPath;   // empty: "release.json" in the content
+    std::string configPath;   // empty: "release.json" in the content; else relative to the
+                              // working folder
     std::string scriptPath;
     std::string tracePath;
     struct Shot {

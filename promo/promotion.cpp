@@ -89,7 +89,33 @@ Promotion* Promotion::current() {
     return s_instance.get();
 }
 
-Promotion::Promotion(Game& game) : game_(game) {}
+Promotion::Promotion(Game& game) : game_(game) {
+    sweepLeftovers();
+}
+
+void Promotion::sweepLeftovers() {
+    // A run that ended between writing a picture and checking it leaves it unchecked, and one
+    // killed mid-download leaves its temporary file; neither may reach a popup.
+    namespace fs = std::filesystem;
+    const fs::path folder = game_.engine.files().writablePath();
+    std::error_code ec;
+    std::vector<fs::path> doomed;
+    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        for (std::string_view picture : kFileNames) {
+            if (name == picture && !isShowablePicture(it->path().string()))
+                doomed.push_back(it->path());
+            if (name.starts_with(std::string(picture) + ".part-")) doomed.push_back(it->path());
+        }
+    }
+    for (const fs::path& file : doomed) {
+        fs::remove(file, ec);
+        eng::logLine("PROMO: " + file.string() +
+                     " left by an earlier run is no picture we can show; " +
+                     (ec ? "cannot delete it: " + ec.message() : std::string("deleted")));
+    }
+}
 
 Promotion::~Promotion() {
     alive_.reset();

@@ -27,7 +27,8 @@ bool isShowablePicture(const std::string& path);
 
 class Promotion {
 public:
-    // The run's downloader, made on first use. It is bound to one run (one Game context): asked
+    // The run's downloader, made on first use; making it deletes leftover pictures of an earlier
+    // run that are not showable. It is bound to one run (one Game context): asked
     // for with another run's context, it is rebuilt for that run. The reference stays valid until
     // release() or the next rebuild.
     static Promotion& getInstance(Game& game);
@@ -77,6 +78,9 @@ public:
 private:
     explicit Promotion(Game& game);
 
+    // Deletes what an earlier run left unchecked in the writable folder: pictures that are not
+    // showable and temporary download files.
+    void sweepLeftovers();
     void makeClients();
     // Runs the clients' notifications on the main thread: once a frame while any is awaited.
     void schedulePump();

@@ -60,7 +60,8 @@ public:
             file_ = nullptr;
             if (!flushed || !closed) fail("cannot write " + temporary_);
         }
-        if (response.ok && !error_.empty()) {
+        // A failure of the file itself is the cause: the transfer was stopped because of it.
+        if (!error_.empty()) {
             response.ok = false;
             response.error = error_;
         }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdio>
 
 #include "engine.h"
 #include "files.h"
@@ -129,14 +130,18 @@ std::optional<ParticleDef> readParticleDef(const PlistValue& root, std::string& 
     if (maxParticles < 0 || maxParticles != std::floor(maxParticles)) {
         in.fail("maxParticles " + std::to_string(maxParticles) + " is not a count");
     } else if (maxParticles > kMaxParticlesLimit) {
-        in.fail("maxParticles " + std::to_string(static_cast<long long>(maxParticles)) +
-                " is over the limit of " + std::to_string(static_cast<int>(kMaxParticlesLimit)));
+        // Shown as written: a count this large need not fit any integer type.
+        char shown[32];
+        std::snprintf(shown, sizeof shown, "%g", static_cast<double>(maxParticles));
+        in.fail("maxParticles " + std::string(shown) + " is over the limit of " +
+                std::to_string(static_cast<int>(kMaxParticlesLimit)));
     } else if (d.life.base < 0) {
         in.fail("particleLifespan is negative");
     } else if (d.texture.empty()) {
         in.fail("textureFileName is empty");
     }
-    d.maxParticles = static_cast<int>(maxParticles);
+    if (!in.ok()) return std::nullopt;
+    d.maxParticles = static_cast<int>(maxParticles);  // a count within the limit now
 
     d.duration = in.number("duration", -1);
     if (d.duration < 0) d.duration = -1;

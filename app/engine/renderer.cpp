@@ -24,7 +24,11 @@ namespace {
 // texture's larger side must stay below 2^31, or it reads outside the texture and crashes or
 // draws a shifted half quad. Keep a 4x margin and split bigger quads into a grid of small ones.
 constexpr double kSoftwareTriangleLimit = double(1u << 29);
+// A quad needing more cells a side than this is thousands of screens wide (a scale or size
+// gone wrong in a file); splitting it would take hours, so it is not drawn.
+constexpr double kMaxSoftwareSplits = 64;
 
+// Cells a side to split the quad into; 0 when it is too large or not finite to draw.
 int softwareSplits(const Vec2 (&c)[4], SDL_Texture* texture) {
     int tw = 0, th = 0;
     if (!texture || SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th) != 0) return 1;
@@ -32,7 +36,8 @@ int softwareSplits(const Vec2 (&c)[4], SDL_Texture* texture) {
     const double triangleArea = std::abs(double(e1.x) * e2.y - double(e1.y) * e2.x) / 2;
     const double load = 8.0 * triangleArea * std::max(tw, th);
     if (load < kSoftwareTriangleLimit) return 1;
-    return static_cast<int>(std::ceil(std::sqrt(load / kSoftwareTriangleLimit)));
+    const double splits = std::ceil(std::sqrt(load / kSoftwareTriangleLimit));
+    return splits <= kMaxSoftwareSplits ? static_cast<int>(splits) : 0;  // NaN fails too
 }
 
 Vec2 lerp4(const Vec2 (&q)[4], float s, float t) {
@@ -117,6 +122,7 @@ void Renderer::drawQuad(SDL_Texture* texture, Rect uv, Size quadSize, const Affi
     const Vec2 tex[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
     const SDL_BlendMode blend = mode == Blend::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
     const int n = software_ ? softwareSplits(corners, texture) : 1;
+    if (n == 0) return;
     if (n == 1) {
         push(texture, blend, corners, tex, color);
         return;

@@ -60,6 +60,9 @@ struct SceneFileData {
 namespace {
 
 constexpr uint32_t kMaxNodes = 1u << 20;  // far past any real scene; guards the index type
+// The last frame a timeline may use: hours at any fps. Past it a frame is a typo, and the
+// player's frame numbers must stay whole numbers it can count in.
+constexpr double kMaxFrame = 1e6;
 
 std::string jsonName(std::string_view baseName) {
     std::string name(baseName);
@@ -337,9 +340,9 @@ std::optional<TimelineKey> Parser::key(const json_t* j, TrackProperty property,
     }
     TimelineKey k;
     const json_t* frame = json_object_get(j, "frame");
-    if (!json_is_number(frame) || json_number_value(frame) < 0 ||
-        !std::isfinite(json_number_value(frame))) {
-        warn(where + ": 'frame' should be a number, not negative; key skipped");
+    if (!json_is_number(frame) || !(json_number_value(frame) >= 0) ||
+        !(json_number_value(frame) <= kMaxFrame)) {
+        warn(where + ": 'frame' should be a number from 0 to 1000000; key skipped");
         return std::nullopt;
     }
     k.frame = json_number_value(frame);
@@ -450,8 +453,8 @@ std::shared_ptr<TimelineData> Parser::timeline(const json_t* j, const SceneFileD
             if (!json_is_string(name) || json_string_length(name) == 0 || !json_is_number(from) ||
                 !json_is_number(to) || json_number_value(from) < 0 ||
                 json_number_value(to) < json_number_value(from) ||
-                !std::isfinite(json_number_value(to))) {
-                warn(where + ": needs a name and frames 0 <= from <= to; skipped");
+                !(json_number_value(to) <= kMaxFrame)) {
+                warn(where + ": needs a name and frames 0 <= from <= to <= 1000000; skipped");
                 continue;
             }
             TimelineAnimation anim{json_string_value(name), json_number_value(from),
@@ -516,10 +519,10 @@ std::shared_ptr<TimelineData> Parser::timeline(const json_t* j, const SceneFileD
 
     t->duration = largest;
     if (const json_t* d = json_object_get(j, "duration")) {
-        if (json_is_number(d) && json_number_value(d) >= 0 && std::isfinite(json_number_value(d)))
+        if (json_is_number(d) && json_number_value(d) >= 0 && json_number_value(d) <= kMaxFrame)
             t->duration = std::max(largest, json_number_value(d));
         else
-            warn("timeline: 'duration' should be a number, not negative; ignored");
+            warn("timeline: 'duration' should be a number from 0 to 1000000; ignored");
     }
     return t;
 }

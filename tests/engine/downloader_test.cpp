@@ -3,6 +3,7 @@
 // reported once the downloader is gone.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -216,6 +217,39 @@ TEST_F(DownloaderTest, ABrokenTransferLeavesNoFileAndFailsTheBatch) {
             EXPECT_TRUE(expected.count(other)) << "left behind: " << other;
         }
     }
+}
+
+TEST_F(DownloaderTest, AFileThatCannotBeWrittenNamesTheCause) {
+    server.reply("/pic", answer(200, "picture bytes"));
+    writeFile(dir / "blocker", "a file where a folder should be");
+    struct Case {
+        fs::path destination;
+        std::string says;
+    };
+    std::vector<Case> cases = {
+        {dir / "blocker/pic.png", "cannot create " + (dir / "blocker").string() + ": "},
+    };
+    if (geteuid() != 0) {  // root writes into a read-only folder all the same
+        fs::create_directories(dir / "locked");
+        fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+        cases.push_back({dir / "locked/pic.png", "Permission denied"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.destination.string());
+        notes.clear();
+        testing::internal::CaptureStderr();
+        downloader->startBatch({{server.url("/pic"), c.destination.string(), "pic"}}, "b");
+        const bool done = pumpUntil(queue, [&] { return !only("error").empty(); });
+        const std::string log = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(done);
+        const Note error = only("error").front();
+        EXPECT_NE(error.message.find(c.says), std::string::npos) << error.message;
+        EXPECT_EQ(error.message.find("refused"), std::string::npos) << error.message;
+        EXPECT_NE(log.find(c.says), std::string::npos) << log;
+        EXPECT_FALSE(fs::exists(c.destination));
+    }
+    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
+    if (fs::exists(dir / "locked")) fs::permissions(dir / "locked", fs::perms::owner_all);
 }
 
 TEST_F(DownloaderTest, NothingIsReportedOnceTheDownloaderIsGone) {

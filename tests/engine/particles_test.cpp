@@ -260,6 +260,10 @@ TEST_F(ParticlesTest, UnusableDefinitionsSayWhy) {
         {"<key>maxParticles</key><integer>-1</integer>" + life + tex, "is not a count"},
         {"<key>maxParticles</key><real>2.5</real>" + life + tex, "is not a count"},
         {"<key>maxParticles</key><real>1e9</real>" + life + tex, "over the limit"},
+        // Past every integer type: refused before any conversion (the sanitizer build checks).
+        {"<key>maxParticles</key><real>1e18</real>" + life + tex,
+         "maxParticles 1e+18 is over the limit of 100000"},
+        {"<key>maxParticles</key><real>1e30</real>" + life + tex, "maxParticles 1e+30 is over"},
         {"<key>maxParticles</key><string>ten</string>" + life + tex,
          "'maxParticles' is not a number"},
         {max + "<key>particleLifespan</key><real>-1</real>" + tex, "particleLifespan is negative"},

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -695,6 +696,40 @@ TEST(SoftwareRenderer, AFullScreenBackgroundDrawsWholeWithoutASeam) {
     for (int y : {40, 300, 480, 700, 920}) {
         EXPECT_TRUE(near(at(200, y), kRed, 8)) << "at (200, " << y << ")";
         EXPECT_TRUE(near(at(440, y), kBlue, 8)) << "at (440, " << y << ")";
+    }
+    SDL_DestroyTexture(tex);
+    SDL_FreeSurface(pic);
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(target);
+}
+
+// A scale or size gone wrong in a file makes a quad thousands of screens wide, or not finite:
+// the software path skips it instead of splitting it into millions of cells.
+TEST(SoftwareRenderer, AQuadFarLargerThanAnyScreenIsNotDrawn) {
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 64, 96, 32, SDL_PIXELFORMAT_ABGR8888);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
+    ASSERT_TRUE(sdl);
+    SDL_Surface* pic = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ABGR8888);
+    SDL_Texture* tex = SDL_CreateTextureFromSurface(sdl, pic);
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* what;
+        Size size;
+        int quads;
+    } cases[] = {
+        {"four screens", {2560, 3840}, 1},
+        {"a million units, 100000 pixels a side: 25 x 25 cells", {1e6f, 1e6f}, 625},
+        {"ten times that: 245 cells a side", {1e7f, 1e7f}, 0},
+        {"1e30 units", {1e30f, 1e30f}, 0},
+        {"infinite", {inf, 10}, 0},
+    };
+    for (const auto& c : cases) {
+        Renderer r(sdl);
+        r.setView({64, 96}, {640, 960});
+        r.beginFrame(kBlack);
+        r.drawQuad(tex, {{0, 0}, {1, 1}}, c.size, Affine::identity(), kWhite);
+        r.endFrame();
+        EXPECT_EQ(r.lastFrame().quads, c.quads) << c.what;
     }
     SDL_DestroyTexture(tex);
     SDL_FreeSurface(pic);

@@ -300,7 +300,34 @@ TEST_F(SceneFileTest, BadInputLogsOneLineAndLoadsSafely) {
          },
          "SCENE: BadTrack.json: track 0 ('Nobody' scale): names no node of this file"},
     };
-    for (const Case& c : cases) {
+    // Frames past any real timeline: the player counts them in whole numbers it can hold.
+    const auto farTimeline = [](const char* file) {
+        return [file](SceneReader& r) {
+            auto t = r.loadTimeline(file);
+            EXPECT_LE(t->data().duration, 10);
+            ASSERT_TRUE(t->data().animation("Go"));
+            NodePtr root = r.load(file);
+            t->bind(*root);
+            t->gotoFrameAndPause(1e300);
+            EXPECT_EQ(t->currentFrame(), 10);
+        };
+    };
+    const Case far[] = {
+        {"a key frame of 1e300", farTimeline("FarFrames"),
+         "SCENE: FarFrames.json: track 0 ('' rotation) key 1: 'frame' should be a number from 0 "
+         "to 1000000; key skipped"},
+        {"an animation to 1e300", farTimeline("FarAnimation"),
+         "SCENE: FarAnimation.json: animation 1: needs a name and frames 0 <= from <= to <= "
+         "1000000; skipped"},
+        {"a duration of 2e6", farTimeline("FarDuration"),
+         "SCENE: FarDuration.json: timeline: 'duration' should be a number from 0 to 1000000; "
+         "ignored"},
+    };
+    std::vector<const Case*> all;
+    for (const Case& c : cases) all.push_back(&c);
+    for (const Case& c : far) all.push_back(&c);
+    for (const Case* each : all) {
+        const Case& c = *each;
         SCOPED_TRACE(c.what);
         SceneReader reader(*files_, *textures_);
         const auto logs = logsOf([&] { c.run(reader); });

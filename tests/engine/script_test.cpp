@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <optional>
 
 #include "engine.h"
 #include "events.h"
@@ -35,9 +37,10 @@ TEST(Script, ParsesCommandsAndSortsThemByTime) {
 }
 
 TEST(Script, BadLinesNameTheLineAndTheProblem) {
+    const std::string longWord(5 << 20, 'q');
     const struct {
-        const char* text;
-        const char* error;
+        std::string text;
+        std::string error;
     } cases[] = {
         {"1 down 10\n", "line 1: 'down' needs x and y"},
         {"\n\nsoon tap 1 2\n", "line 3: 'soon' is not a time in seconds"},
@@ -45,15 +48,58 @@ TEST(Script, BadLinesNameTheLineAndTheProblem) {
         {"1 jump 3 4\n", "line 1: unknown command 'jump'"},
         {"1\n", "line 1: a command must follow the time"},
         {"1 back now\n", "line 1: unexpected 'now'"},
+        // Times that are no point on the clock: a nan would break the ordering of the rest.
+        {"1 back\nnan back\n2 back\n", "line 2: 'nan' is not a time in seconds"},
+        {"inf back\n", "line 1: 'inf' is not a time in seconds"},
+        {"1e400 back\n", "line 1: '1e400' is not a time in seconds"},
+        {"+1 back\n", "line 1: '+1' is not a time in seconds"},
+        {"0x10 back\n", "line 1: '0x10' is not a time in seconds"},
+        {"1 tap nan 2\n", "line 1: 'nan' is not a coordinate"},
+        {"1 tap 2 1e99\n", "line 1: '1e99' is not a coordinate"},
+        // A huge or unprintable token is shown short and on one line.
+        {longWord + " back\n", "line 1: '" + std::string(60, 'q') + "...' is not a time in seconds"},
+        {"1 " + longWord + "\n", "line 1: unknown command '" + std::string(60, 'q') + "...'"},
+        {"1 back \x1b[2J\n", "line 1: unexpected '?[2J'"},
+        {"1 " + std::string(59, 'a') + "\xc3\xa9" "b\n",  // not cut inside the two-byte e-acute
+         "line 1: unknown command '" + std::string(59, 'a') + "...'"},
     };
     for (const auto& c : cases) {
         std::string error;
-        EXPECT_FALSE(Script::parse(c.text, error)) << c.text;
+        EXPECT_FALSE(Script::parse(c.text, error)) << c.text.substr(0, 80);
         EXPECT_EQ(error, c.error);
     }
+}
+
+TEST(Script, TimesAreFiniteDecimalSeconds) {
+    const struct {
+        const char* text;
+        std::optional<double> seconds;
+    } cases[] = {
+        {"0", 0.0},       {"2", 2.0},          {"0.25", 0.25},      {"1e3", 1000.0},
+        {"", std::nullopt}, {"nan", std::nullopt}, {"inf", std::nullopt}, {"-0.5", std::nullopt},
+        {"1e400", std::nullopt}, {" 1", std::nullopt}, {"1s", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(parseSeconds(c.text), c.seconds) << c.text;
+}
+
+TEST(Script, LoadRefusesWhatIsNotAScriptFile) {
+    std::string t = (fs::temp_directory_path() / "bm-script-XXXXXX").string();
+    const std::string dir = mkdtemp(t.data());
     std::string error;
     EXPECT_FALSE(Script::load("/nonexistent/input.txt", error));
     EXPECT_EQ(error, "cannot read script '/nonexistent/input.txt'");
+    EXPECT_FALSE(Script::load(dir, error));
+    EXPECT_EQ(error, "script '" + dir + "' is a folder, not a file");
+    {
+        std::ofstream big(dir + "/big.txt", std::ios::binary);
+        const std::string line(1 << 20, '#');
+        for (size_t i = 0; i <= Script::kMaxFileBytes >> 20; ++i) big << line;
+    }
+    EXPECT_FALSE(Script::load(dir + "/big.txt", error));
+    EXPECT_EQ(error, "script '" + dir + "/big.txt' is larger than 16 MiB");
+    std::ofstream(dir + "/ok.txt") << "1 back\n";
+    EXPECT_TRUE(Script::load(dir + "/ok.txt", error)) << error;
+    fs::remove_all(dir);
 }
 
 TEST(Script, PlaysOnTheEngineClockAndLiftsATapOneFrameLater) {

@@ -27,8 +27,9 @@ std::string slurp(const fs::path& p) {
     return s.str();
 }
 
-// Runs the program with these arguments; stdout and stderr go to files in `dir`.
-Outcome run(const fs::path& dir, std::vector<std::string> args) {
+// Runs the program with these arguments in working folder `cwd` (empty: the test's own);
+// stdout and stderr go to files in `dir`.
+Outcome run(const fs::path& dir, std::vector<std::string> args, const fs::path& cwd = {}) {
     args.insert(args.begin(), BM_PROGRAM);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -38,6 +39,7 @@ Outcome run(const fs::path& dir, std::vector<std::string> args) {
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&fa, cwd.c_str());
     pid_t pid = 0;
     Outcome r;
     if (posix_spawn(&pid, BM_PROGRAM, &fa, nullptr, argv.data(), environ) == 0) {
@@ -73,27 +75,79 @@ TEST_F(Cli, HelpAndVersion) {
 
 TEST_F(Cli, ABadCommandLineIsOneErrorLineAndExitCodeTwo) {
     std::ofstream(dir / "bad.txt") << "1 tap 10 10\n2 wiggle\n";
+    std::ofstream(dir / "nan.txt") << "1 tap 10 10\nnan back\n";
+    // A token of 5 MB is shown cut to its first 60 bytes.
+    std::ofstream(dir / "huge.txt") << "1 " << std::string(5 << 20, 'z') << "\n";
+    fs::create_directories(dir / "folder.txt");
+    fs::create_directories(dir / "empty");
+    fs::create_directories(dir / "other");
+    std::ofstream(dir / "other" / "notes.txt") << "not the game\n";
+    const std::string banner = "brindlemoor: --host-banner wants a height from 1 to 959 pixels, got ";
     const struct {
         std::vector<std::string> args;
         std::string line;
     } cases[] = {
         {{"--frobnicate"}, "brindlemoor: unknown option '--frobnicate' (see --help)\n"},
+        {{"--" + std::string(200, 'a')},
+         "brindlemoor: unknown option '--" + std::string(58, 'a') + "...' (see --help)\n"},
         {{"--headless", "--quit-after"}, "brindlemoor: --quit-after needs a value\n"},
         {{"--quit-after", "soon"}, "brindlemoor: --quit-after wants seconds, got 'soon'\n"},
+        {{"--quit-after", "nan"}, "brindlemoor: --quit-after wants seconds, got 'nan'\n"},
+        {{"--quit-after", "inf"}, "brindlemoor: --quit-after wants seconds, got 'inf'\n"},
+        {{"--quit-after", "1e400"}, "brindlemoor: --quit-after wants seconds, got '1e400'\n"},
+        {{"--quit-after", "-2"}, "brindlemoor: --quit-after wants seconds, got '-2'\n"},
         {{"--screenshot", "shot.png"}, "brindlemoor: --screenshot wants TIME:FILE, got 'shot.png'\n"},
+        {{"--screenshot", "inf:F"}, "brindlemoor: --screenshot wants TIME:FILE, got 'inf:F'\n"},
+        {{"--screenshot", "nan:F"}, "brindlemoor: --screenshot wants TIME:FILE, got 'nan:F'\n"},
         {{"--seed", "-3"}, "brindlemoor: --seed wants a whole number, got '-3'\n"},
-        {{"--host-banner", "tall"}, "brindlemoor: --host-banner wants a height in pixels, got 'tall'\n"},
-        {{"--host-banner", "0"}, "brindlemoor: --host-banner wants a height in pixels, got '0'\n"},
+        {{"--seed", "99999999999999999999999"},
+         "brindlemoor: --seed wants a whole number, got '99999999999999999999999'\n"},
+        {{"--host-banner", "tall"}, banner + "'tall'\n"},
+        {{"--host-banner", "0"}, banner + "'0'\n"},
+        {{"--host-banner", "960"}, banner + "'960'\n"},
+        {{"--host-banner", "100000"}, banner + "'100000'\n"},
+        {{"--host-banner", "-5"}, banner + "'-5'\n"},
         {{"--script", (dir / "missing.txt").string()},
          "brindlemoor: cannot read script '" + (dir / "missing.txt").string() + "'\n"},
+        {{"--script", (dir / "folder.txt").string()},
+         "brindlemoor: script '" + (dir / "folder.txt").string() + "' is a folder, not a file\n"},
         {{"--script", (dir / "bad.txt").string()},
          "brindlemoor: " + (dir / "bad.txt").string() + ": line 2: unknown command 'wiggle'\n"},
+        {{"--script", (dir / "nan.txt").string()},
+         "brindlemoor: " + (dir / "nan.txt").string() + ": line 2: 'nan' is not a time in seconds\n"},
+        {{"--script", (dir / "huge.txt").string()},
+         "brindlemoor: " + (dir / "huge.txt").string() + ": line 1: unknown command '" +
+             std::string(60, 'z') + "...'\n"},
+        {{"--headless", "--content", (dir / "none").string()},
+         "brindlemoor: content folder '" + (dir / "none").string() + "' not found\n"},
+        {{"--headless", "--content", (dir / "bad.txt").string()},
+         "brindlemoor: content '" + (dir / "bad.txt").string() + "' is not a folder\n"},
+        {{"--headless", "--content", (dir / "empty").string()},
+         "brindlemoor: content folder '" + (dir / "empty").string() + "' is empty\n"},
+        {{"--headless", "--content", (dir / "other").string()},
+         "brindlemoor: content folder '" + (dir / "other").string() +
+             "' holds no game content (no scenes/loadingSc.json)\n"},
     };
     for (const auto& c : cases) {
         const Outcome r = run(dir, c.args);
         EXPECT_EQ(r.code, 2) << c.line;
         EXPECT_EQ(r.err, c.line);
     }
+}
+
+TEST_F(Cli, ARelativeConfigIsReadFromTheWorkingFolder) {
+    // The content has a release.json of its own: the one named must be the working folder's.
+    fs::create_directories(dir / "out");
+    std::ofstream(dir / "out" / "release.json") << R"({"storePageUrl": 7})";
+    const Outcome r = run(dir,
+                          {"--headless", "--data-dir", (dir / "data").string(), "--config",
+                           "out/release.json", "--quit-after", "0.1"},
+                          dir);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("CONFIG: " + (dir / "out" / "release.json").string() +
+                         ": 'storePageUrl' is not a text\n"),
+              std::string::npos)
+        << r.err;
 }
 
 TEST_F(Cli, AHeadlessRunWritesItsTraceAndScreenshotsAndQuits) {

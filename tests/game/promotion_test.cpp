@@ -345,6 +345,35 @@ TEST_F(PromotionTest, APictureThatDoesNotDecodeIsDiscardedAndThePopupKeepsOurCar
     EXPECT_EQ(scene.popup->white()->texture()->name(), "promotion/BigBanner/card.png");
 }
 
+TEST(PromotionStart, PicturesLeftUncheckedByAnEarlierRunAreCheckedBeforeUse) {
+    bmtest::Harness h;
+    const fs::path data = h.dataDir();
+    const std::string good = solidPng(0x00ff00, 8, 8);
+    std::ofstream(data / "gameName0.png", std::ios::binary) << good;
+    std::ofstream(data / "gameName1.png", std::ios::binary) << "<html>Moved</html>";
+    std::ofstream(data / "gameName2.png", std::ios::binary) << good.substr(0, good.size() / 2);
+    std::ofstream(data / "gameName3.png.part-0badf00d", std::ios::binary) << good.substr(0, 9);
+    std::ofstream(data / "gameName9.png", std::ios::binary) << "not ours";
+    bm::ReleaseConfig release;
+    bm::Game game{h.engine(), h.app().bridge(), release};
+    testing::internal::CaptureStderr();
+    bm::Promotion::getInstance(game);
+    const std::string log = testing::internal::GetCapturedStderr();
+    bm::Promotion::release(game);
+    EXPECT_EQ(slurp(data / "gameName0.png"), good);
+    for (const char* gone : {"gameName1.png", "gameName2.png", "gameName3.png.part-0badf00d"}) {
+        EXPECT_FALSE(fs::exists(data / gone)) << gone;
+        EXPECT_NE(log.find("PROMO: " + (data / gone).string() + " left by an earlier run"),
+                  std::string::npos)
+            << log;
+    }
+    EXPECT_TRUE(fs::exists(data / "gameName9.png"));
+    size_t lines = 0;
+    for (size_t at = log.find("PROMO:"); at != std::string::npos; at = log.find("PROMO:", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 3u) << log;  // one each, nothing for the good picture or a stranger
+}
+
 TEST(PromotionRun, TheGameStaysPlayableWhateverTheServerDoes) {
     testnet::bypassProxies();
     testnet::Server server;
