@@ -15,6 +15,7 @@
 #include "scene.h"
 #include "task_queue.h"
 #include "touch.h"
+#include "window.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -39,10 +40,11 @@ struct EngineConfig {
     std::string contentRoot = "content";
     std::string dataDir;                // empty: defaultDataDir()
     std::string tracePath;              // empty: no trace file (records are still kept)
-    int windowWidth = 640;              // initial window size in pixels
-    int windowHeight = 960;
+    int windowWidth = 0;                // initial window size in points; 0: fit the screen
+    int windowHeight = 0;
     uint32_t seed = 0;
     std::string title = "Brindlemoor School Trip";
+    std::string windowClass;            // the desktop's name for the window; empty: SDL's own
 };
 
 class Engine final : public Stage {
@@ -65,6 +67,7 @@ public:
     Vec2 viewToDesign(Vec2 pixel) const;     // window pixels (top left) -> design (bottom left)
     Vec2 designToView(Vec2 design) const;
     void toggleFullscreen();
+    bool isFullscreen() const;               // the window covers its screen (false headless)
     double frameInterval() const { return frameInterval_; }  // seconds
     void setFrameInterval(double seconds) { frameInterval_ = seconds; }
 
@@ -124,7 +127,8 @@ public:
     void injectTouch(TouchPhase phase, Vec2 design, int id = 0);
     void injectBackKey();
     void injectAcceleration(float x, float y, float z);
-    // App to the background / back to the foreground: calls the app hooks below.
+    // App to the background / back to the foreground: calls the app hooks below and pauses or
+    // resumes every sound. Minimising or hiding the window does the first, showing it the second.
     void enterBackground();
     void enterForeground();
     std::function<void()> onBackground;  // set by the application
@@ -141,6 +145,8 @@ public:
 private:
     void pumpEvents();
     void handleEvent(const SDL_Event& e);
+    void handleWindowSignal(WindowSignal signal);
+    void openWindow();
     void update(double dt);
     void draw();
     void finishTransition();
@@ -157,6 +163,7 @@ private:
     bool drawRequested_ = false;
     uint64_t lastCounter_ = 0;
     std::map<int, Touch> touches_;
+    WindowPresence presence_;
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdlRenderer_ = nullptr;
