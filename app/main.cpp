@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "content_location.h"
 #include "engine.h"
 #include "launch.h"
 #include "options.h"
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
     config.dataDir = options->dataDir;
     config.tracePath = options->tracePath;
     config.seed = options->seed;
+    config.windowClass = BM_APP_ID;
     eng::Engine engine(config);
 
     auto shots = options->screenshots;
