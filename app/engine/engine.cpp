@@ -149,8 +149,8 @@ Engine::~Engine() {
 
 void Engine::openWindow() {
     // Made hidden, then sized to the screen it is on, so it never shows larger than that screen.
-    window_ = SDL_CreateWindow(config_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               static_cast<int>(designSize().width),
+    window_ = SDL_CreateWindow(config_.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                               SDL_WINDOWPOS_CENTERED, static_cast<int>(designSize().width),
                                static_cast<int>(designSize().height),
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (!window_) {

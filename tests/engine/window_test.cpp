@@ -31,12 +31,12 @@ TEST(WindowSize, PortraitAndInsideTheUsableArea) {
         Size usable, want;
     };
     for (const Case& c : std::vector<Case>{
-             {{1920, 1040}, {624, 936}},     // landscape desktop: the height decides
+             {{1920, 1040}, {624, 936}},  // landscape desktop: the height decides
              {{1280, 720}, {432, 648}},
-             {{3840, 2100}, {1260, 1890}},   // a big screen gets a big window
-             {{1080, 1920}, {1026, 1539}},   // portrait screen: the width decides
-             {{100, 100}, {160, 240}},       // never smaller than a quarter of the design
-             {{0, 0}, kDesign},              // unknown screen: the design size
+             {{3840, 2100}, {1260, 1890}},  // a big screen gets a big window
+             {{1080, 1920}, {1026, 1539}},  // portrait screen: the width decides
+             {{100, 100}, {160, 240}},      // never smaller than a quarter of the design
+             {{0, 0}, kDesign},             // unknown screen: the design size
              {{-5, 900}, kDesign},
          }) {
         EXPECT_EQ(fitWindowToScreen(c.usable, kDesign), c.want)
@@ -54,12 +54,12 @@ TEST(WindowPresence, OutOfSightOnceAndBackOnAnySignOfShowing) {
     };
     WindowPresence presence;
     const std::vector<Step> steps = {
-        {S::FocusGained, true, C::None},       // already in sight
+        {S::FocusGained, true, C::None},  // already in sight
         {S::Minimised, false, C::ToBackground},
-        {S::Minimised, false, C::None},        // said twice: one background
+        {S::Minimised, false, C::None},  // said twice: one background
         {S::Hidden, false, C::None},
-        {S::Exposed, false, C::None},          // the flags still say minimised
-        {S::Maximised, true, C::ToForeground}, // restored straight to maximised
+        {S::Exposed, false, C::None},           // the flags still say minimised
+        {S::Maximised, true, C::ToForeground},  // restored straight to maximised
         {S::Restored, true, C::None},
         {S::Hidden, false, C::ToBackground},
         {S::Shown, true, C::ToForeground},

@@ -39,7 +39,6 @@ protected:
     fs::path root;
 };
 
-
 }  // namespace
 
 TEST_F(ContentLocation, InstalledPortableAndBuildTreeInThatOrder) {
@@ -50,7 +49,8 @@ TEST_F(ContentLocation, InstalledPortableAndBuildTreeInThatOrder) {
     };
     const std::vector<Case> cases = {
         {"usr/bin/brindlemoor", {"usr/share/brindlemoor"}, "usr/share/brindlemoor"},
-        {"opt/bm/bin/brindlemoor", {"opt/bm/share/brindlemoor", "opt/bm/bin/content"},
+        {"opt/bm/bin/brindlemoor",
+         {"opt/bm/share/brindlemoor", "opt/bm/bin/content"},
          "opt/bm/share/brindlemoor"},  // installed wins over a stray folder beside it
         {"games/bm/brindlemoor", {"games/bm/content"}, "games/bm/content"},
         {"usr/bin/brindlemoor", {"usr/share/other"}, std::nullopt},
