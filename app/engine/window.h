@@ -18,8 +18,8 @@ Size fitWindowToScreen(Size usable, Size design);
 enum class WindowSignal { Minimised, Hidden, Restored, Maximised, Shown, Exposed, FocusGained };
 
 // Follows the window out of sight and back. Out of sight starts the game's background; any sign
-// that the window shows again ends it (a window restored straight to maximised is reported as
-// shown or focused, never as restored).
+// that the window shows again ends it, since which sign comes depends on the window system (a
+// window restored straight to maximised need not report "restored").
 class WindowPresence {
 public:
     enum class Change { None, ToBackground, ToForeground };
