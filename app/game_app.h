@@ -41,7 +41,7 @@ public:
     bool applicationDidFinishLaunching();
     // Stops the frame loop: nothing is updated or drawn until applicationWillEnterForeground.
     void applicationDidEnterBackground();
-    // Restarts the frame loop. The music is neither paused nor resumed.
+    // Restarts the frame loop. (The engine itself pauses and resumes the sounds around both.)
     void applicationWillEnterForeground();
 
     Game& game() { return game_; }

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <memory>
-#include <string>
 
 #include "game_app.h"
 
@@ -16,8 +15,5 @@ namespace bm {
 // Makes the GameApp and runs its launch sequence (the first scene runs at once). Keep it until
 // the engine is destroyed: destroy the engine first.
 std::unique_ptr<GameApp> launchGame(eng::Engine& engine, GameConfig config = {});
-
-// The built content folder: `content` beside the program if it exists, else the build's own.
-std::string defaultContentDir(const char* argv0);
 
 }  // namespace bm

@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 
+#include "content_location.h"
 #include "engine.h"
 #include "launch.h"
 #include "options.h"
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
     config.dataDir = options->dataDir;
     config.tracePath = options->tracePath;
     config.seed = options->seed;
+    config.windowClass = BM_APP_ID;
     eng::Engine engine(config);
 
     auto shots = options->screenshots;

@@ -11,6 +11,7 @@
 
 #include "engine.h"
 #include "frame_pacer.h"
+#include "content_location.h"
 #include "launch.h"
 #include "options.h"
 #include "script.h"

@@ -7,6 +7,7 @@ BM_PACKAGES=(
   libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
   librsvg2-bin sox libsox-fmt-mp3 espeak-ng lame xdg-utils xdg-user-dirs ca-certificates openssl
   fonts-dejavu-core xvfb xauth default-jdk-headless
+  desktop-file-utils appstream dpkg-dev
 )
 
 bm_install_deps() {

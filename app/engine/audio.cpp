@@ -109,6 +109,7 @@ void Audio::playMusic(std::string_view file, bool loop) {
                         ")");
             } else {
                 Mix_VolumeMusic(static_cast<int>(std::lround(musicVolume_ * MIX_MAX_VOLUME)));
+                if (paused_) Mix_PauseMusic();
                 event.found = true;
             }
         }
@@ -131,6 +132,19 @@ void Audio::setMusicVolume(float volume) {
     musicVolume_ = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
     if (open_) Mix_VolumeMusic(static_cast<int>(std::lround(musicVolume_ * MIX_MAX_VOLUME)));
     report({.kind = AudioEvent::MusicVolume, .volume = musicVolume_});
+}
+
+void Audio::setPaused(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    if (!open_) return;
+    if (paused) {
+        Mix_PauseMusic();
+        Mix_Pause(-1);
+    } else {
+        Mix_ResumeMusic();
+        Mix_Resume(-1);
+    }
 }
 
 bool Audio::musicPlaying() const {
@@ -166,6 +180,7 @@ int Audio::playEffect(std::string_view file, bool loop) {
         }
         if (channel >= 0 && channel < kChannels) {
             Mix_Volume(channel, MIX_MAX_VOLUME);
+            if (paused_) Mix_Pause(channel);
             channels_[channel] = {nextId_++, std::string(file)};
             event.id = channels_[channel].id;
         } else {

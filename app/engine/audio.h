@@ -59,6 +59,11 @@ public:
     // Files of the effects still sounding, oldest first.
     std::vector<std::string> playingEffects() const;
 
+    // Pauses the music and every sounding effect where they are (the app in the background), or
+    // lets them go on. Sounds started while paused wait too. Not reported to the observer.
+    void setPaused(bool paused);
+    bool paused() const { return paused_; }
+
     // Hears every call above, including those for missing files and those without a device.
     void setObserver(std::function<void(const AudioEvent&)> observer);
 
@@ -79,6 +84,7 @@ private:
     const Files& files_;
     bool open_ = false;
     float musicVolume_ = 1;
+    bool paused_ = false;
     Mix_Music* music_ = nullptr;
     int nextId_ = 1;
     std::vector<Channel> channels_;

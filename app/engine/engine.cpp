@@ -53,12 +53,16 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
         configureRenderHints();
         sdlRenderer_ = SDL_CreateSoftwareRenderer(target_);
     } else {
+        if (!config_.windowClass.empty()) {
+            // The desktop matches the window to its menu entry and icon by this name; a value
+            // the user has set in the environment wins.
+            setenv("SDL_VIDEO_X11_WMCLASS", config_.windowClass.c_str(), 0);
+            setenv("SDL_VIDEO_WAYLAND_WMCLASS", config_.windowClass.c_str(), 0);
+        }
+        SDL_SetHint(SDL_HINT_APP_NAME, config_.title.c_str());
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
             logLine(std::string("ENGINE: SDL init failed: ") + SDL_GetError());
-        window_ = SDL_CreateWindow(config_.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                   SDL_WINDOWPOS_CENTERED, config_.windowWidth,
-                                   config_.windowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-        if (!window_) logLine(std::string("ENGINE: cannot open a window: ") + SDL_GetError());
+        openWindow();
         configureRenderHints();
         if (window_) {
             sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
@@ -69,6 +73,9 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
             target_ = SDL_CreateRGBSurfaceWithFormat(0, 640, 960, 32, SDL_PIXELFORMAT_ARGB8888);
             sdlRenderer_ = SDL_CreateSoftwareRenderer(target_);
         }
+        // Making the renderer may hide and show the window again: not the player's doing.
+        SDL_PumpEvents();
+        SDL_FlushEvent(SDL_WINDOWEVENT);
     }
 
     const std::string dataDir = withSlash(config_.dataDir.empty() ? defaultDataDir() : config_.dataDir);
@@ -139,6 +146,34 @@ Engine::~Engine() {
     SDL_Quit();
 }
 
+void Engine::openWindow() {
+    // Made hidden, then sized to the screen it is on, so it never shows larger than that screen.
+    window_ = SDL_CreateWindow(config_.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                               SDL_WINDOWPOS_CENTERED, static_cast<int>(designSize().width),
+                               static_cast<int>(designSize().height),
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+    if (!window_) {
+        logLine(std::string("ENGINE: cannot open a window: ") + SDL_GetError());
+        return;
+    }
+    Size size{static_cast<float>(config_.windowWidth), static_cast<float>(config_.windowHeight)};
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+    if (size.width <= 0 || size.height <= 0) {
+        SDL_Rect usable{};
+        Size area{};
+        if (SDL_GetDisplayUsableBounds(display, &usable) == 0)
+            area = {static_cast<float>(usable.w), static_cast<float>(usable.h)};
+        size = fitWindowToScreen(area, designSize());
+    }
+    const Size smallest = fitWindowToScreen({1, 1}, designSize());
+    SDL_SetWindowMinimumSize(window_, static_cast<int>(smallest.width),
+                             static_cast<int>(smallest.height));
+    SDL_SetWindowSize(window_, static_cast<int>(size.width), static_cast<int>(size.height));
+    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                          SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    SDL_ShowWindow(window_);
+}
+
 Size Engine::frameSize() const {
     int w = 0, h = 0;
     if (window_ && sdlRenderer_ && SDL_GetRendererOutputSize(sdlRenderer_, &w, &h) == 0 && w > 0 && h > 0)
@@ -160,8 +195,11 @@ Vec2 Engine::designToView(Vec2 design) const {
 
 void Engine::toggleFullscreen() {
     if (!window_) return;
-    const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_SetWindowFullscreen(window_, isFullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+bool Engine::isFullscreen() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
 void Engine::runWithScene(ScenePtr scene) {
@@ -324,12 +362,24 @@ void Engine::enterBackground() {
     if (onBackground) onBackground();
     else pause();
     store_->flush();  // a system may end a program in the background without a word
+    audio_->setPaused(true);
 }
 
 void Engine::enterForeground() {
     trace_->write("app", {{"state", "foreground"}});
+    audio_->setPaused(false);
     if (onForeground) onForeground();
     else resume();
+}
+
+void Engine::handleWindowSignal(WindowSignal signal) {
+    const bool showing =
+        !(SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN));
+    switch (presence_.onSignal(signal, showing)) {
+        case WindowPresence::Change::ToBackground: enterBackground(); break;
+        case WindowPresence::Change::ToForeground: enterForeground(); break;
+        case WindowPresence::Change::None: break;
+    }
 }
 
 void Engine::injectTouch(TouchPhase phase, Vec2 design, int id) {
@@ -381,17 +431,24 @@ void Engine::handleEvent(const SDL_Event& e) {
             enterForeground();
             break;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) enterBackground();
-            else if (e.window.event == SDL_WINDOWEVENT_RESTORED && paused_) enterForeground();
-            break;
-        case SDL_KEYDOWN: {
-            const SDL_Keycode k = e.key.keysym.sym;
-            const bool altEnter = (k == SDLK_RETURN || k == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT);
-            if (k == SDLK_F11 || altEnter) {
-                if (!e.key.repeat) toggleFullscreen();
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_MINIMIZED: handleWindowSignal(WindowSignal::Minimised); break;
+                case SDL_WINDOWEVENT_HIDDEN: handleWindowSignal(WindowSignal::Hidden); break;
+                case SDL_WINDOWEVENT_RESTORED: handleWindowSignal(WindowSignal::Restored); break;
+                case SDL_WINDOWEVENT_MAXIMIZED: handleWindowSignal(WindowSignal::Maximised); break;
+                case SDL_WINDOWEVENT_SHOWN: handleWindowSignal(WindowSignal::Shown); break;
+                case SDL_WINDOWEVENT_EXPOSED: handleWindowSignal(WindowSignal::Exposed); break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    handleWindowSignal(WindowSignal::FocusGained);
+                    break;
+                default: break;
             }
             break;
-        }
+        case SDL_KEYDOWN:
+            if (togglesFullscreen(e.key.keysym.sym, {.alt = (e.key.keysym.mod & KMOD_ALT) != 0},
+                                  e.key.repeat != 0))
+                toggleFullscreen();
+            break;
         case SDL_KEYUP:
             if (isBackKey(e.key.keysym.sym)) injectBackKey();
             break;

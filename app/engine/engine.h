@@ -16,6 +16,7 @@
 #include "scene.h"
 #include "task_queue.h"
 #include "touch.h"
+#include "window.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -41,10 +42,11 @@ struct EngineConfig {
     std::string dataDir;                // empty: defaultDataDir()
     std::string tracePath;              // empty: no trace file
     bool keepTrace = false;             // keep the trace records in memory (tests read them)
-    int windowWidth = 640;              // initial window size in pixels
-    int windowHeight = 960;
+    int windowWidth = 0;                // initial window size in points; 0: fit the screen
+    int windowHeight = 0;
     uint32_t seed = 0;
     std::string title = "Brindlemoor School Trip";
+    std::string windowClass;            // the desktop's name for the window; empty: SDL's own
     // The clock run() paces frames on. Empty: the steady clock in a window, none headless (as
     // fast as the machine allows). Given to a headless engine, run() paces on it (tests).
     WallClock wallClock;
@@ -70,6 +72,7 @@ public:
     Vec2 viewToDesign(Vec2 pixel) const;     // window pixels (top left) -> design (bottom left)
     Vec2 designToView(Vec2 design) const;
     void toggleFullscreen();
+    bool isFullscreen() const;               // the window covers its screen (false headless)
     double frameInterval() const { return frameInterval_; }  // seconds
     void setFrameInterval(double seconds) { frameInterval_ = seconds; }
 
@@ -130,7 +133,8 @@ public:
     void injectTouch(TouchPhase phase, Vec2 design, int id = 0);
     void injectBackKey();
     void injectAcceleration(float x, float y, float z);
-    // App to the background / back to the foreground: calls the app hooks below.
+    // App to the background / back to the foreground: calls the app hooks below and pauses or
+    // resumes every sound. Minimising or hiding the window does the first, showing it the second.
     void enterBackground();
     void enterForeground();
     std::function<void()> onBackground;  // set by the application
@@ -148,6 +152,8 @@ private:
     void pumpEvents();
     void handleEvent(const SDL_Event& e);
     void tick();
+    void handleWindowSignal(WindowSignal signal);
+    void openWindow();
     void update(double dt);
     void draw();
     void finishTransition();
@@ -163,6 +169,7 @@ private:
     int exitCode_ = 0;
     bool drawRequested_ = false;
     std::map<int, Touch> touches_;
+    WindowPresence presence_;
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdlRenderer_ = nullptr;

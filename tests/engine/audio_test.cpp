@@ -231,6 +231,30 @@ TEST_F(AudioTest, Mp3LoadsAndPlaysAsEffectAndMusic) {
     EXPECT_TRUE(audio.musicPlaying());
 }
 
+TEST_F(AudioTest, PausedSoundsHoldTheirPlaceAndSoundsStartedMeanwhileWaitToo) {
+    Files data(BM_TEST_DATA, (root_ / "writable").string());
+    Audio audio(data);
+    ASSERT_TRUE(audio.available());
+    audio.playMusic("audio/tone.mp3");
+    audio.playEffect("audio/tone.mp3", true);
+    audio.setPaused(true);
+    EXPECT_TRUE(audio.paused());
+    EXPECT_EQ(Mix_PausedMusic(), 1);
+    EXPECT_EQ(Mix_Paused(-1), 1);
+    audio.playEffect("audio/tone.mp3", true);
+    audio.playMusic("audio/tone.mp3");  // a new track replaces the paused one, paused as well
+    EXPECT_EQ(Mix_Paused(-1), 2);
+    EXPECT_EQ(Mix_PausedMusic(), 1);
+    EXPECT_EQ(audio.playingEffects().size(), 2u);  // paused, not stopped
+    EXPECT_TRUE(audio.musicPlaying());
+
+    audio.setPaused(false);
+    EXPECT_FALSE(audio.paused());
+    EXPECT_EQ(Mix_PausedMusic(), 0);
+    EXPECT_EQ(Mix_Paused(-1), 0);
+    EXPECT_EQ(audio.playingEffects().size(), 2u);
+}
+
 TEST_F(AudioTest, WithoutADeviceEveryCallIsAReportedNoOp) {
     const char* before = std::getenv("SDL_AUDIODRIVER");
     const std::string saved = before ? before : "";
