@@ -76,10 +76,11 @@ def cpp(folder):
     q = lambda s: json.dumps(s)   # a C++ string literal for our plain names
     rows = []
     for scene, doc in read_all(folder).items():
-        nodes = ", ".join("{%s, %s}" % (q(n["path"]), "NodeKind::Sprite" if n["type"] == "sprite" else "NodeKind::Any")
-                          for n in doc["nodes"])
+        sep = ",\n          "
+        nodes = sep.join("{%s, %s}" % (q(n["path"]), "NodeKind::Sprite" if n["type"] == "sprite" else "NodeKind::Any")
+                         for n in doc["nodes"])
         anims = ", ".join(q(a) for a in doc["animations"])
-        driven = ", ".join("{%s, %s}" % (q(d["node"]), q(d["property"])) for d in doc.get("driven", []))
+        driven = sep.join("{%s, %s}" % (q(d["node"]), q(d["property"])) for d in doc.get("driven", []))
         rows.append(f"        {{{q(scene)},\n         {{{nodes}}},\n         {{{anims}}},\n         {{{driven}}}}},")
     return ("// The contracts of the generated scene files, from content/names/*.json (written by\n"
             "// tools/scenekit/names.py at build time; edit the generators, not this file).\n"
@@ -92,11 +93,9 @@ def main(argv):
     if len(argv) != 4 or argv[1] != "cpp":
         print("usage: names.py cpp OUT.cpp NAMES_DIR", file=sys.stderr)
         return 2
-    text = cpp(argv[3])
-    old = open(argv[2]).read() if os.path.exists(argv[2]) else None
-    if text != old:   # an unchanged list leaves the file (and the build) alone
-        with open(argv[2], "w") as f:
-            f.write(text)
+    os.makedirs(os.path.dirname(os.path.abspath(argv[2])), exist_ok=True)
+    with open(argv[2], "w") as f:
+        f.write(cpp(argv[3]))
     return 0
 
 
