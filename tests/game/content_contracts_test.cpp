@@ -4,7 +4,6 @@
 // the wrong kind, and a driven property keyed by a timeline (the next play would undo the code).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -12,13 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "../engine/headless_engine.h"
 #include "content_contracts.h"
-#include "files.h"
+#include "engine.h"
 #include "game_app.h"
 #include "harness.h"
 #include "scene_file.h"
 #include "sprite.h"
-#include "texture.h"
 #include "timeline.h"
 
 namespace fs = std::filesystem;
@@ -125,33 +124,21 @@ TEST(ContentContracts, EveryContractHoldsInTheBuiltSceneFiles) {
         ADD_FAILURE() << fault;
 }
 
-// Small files written per test, read as the game reads scene files.
+// Small files written per test into a folder a headless engine reads its content from.
 class ContractCheckTest : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "bm_contracts_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-        fs::create_directories(root_ / "scenes");
-        files_ = std::make_unique<eng::Files>(root_.string(), (root_ / "data").string());
-        files_->addSearchPath("scenes");
-        textures_ = std::make_unique<eng::TextureCache>(*files_);
-        reader_ = std::make_unique<eng::SceneReader>(*files_, *textures_);
-    }
-    void TearDown() override {
-        reader_.reset();
-        textures_.reset();
-        files_.reset();
-        fs::remove_all(root_);
-    }
     void write(const std::string& name, const std::string& text) {
-        std::ofstream(root_ / "scenes" / (name + ".json")) << text;
+        std::ofstream(fs::path(dir_.path) / (name + ".json")) << text;
+    }
+    std::vector<std::string> faults(const std::vector<bm::SceneContract>& contracts) {
+        testing::internal::CaptureStderr();  // a missing file's log line
+        std::vector<std::string> out = contractFaults(engine_->scenes(), contracts);
+        testing::internal::GetCapturedStderr();
+        return out;
     }
 
-    fs::path root_;
-    std::unique_ptr<eng::Files> files_;
-    std::unique_ptr<eng::TextureCache> textures_;
-    std::unique_ptr<eng::SceneReader> reader_;
+    enginetest::TempDir dir_;
+    std::unique_ptr<eng::Engine> engine_ = enginetest::makeHeadlessEngine(dir_.path);
 };
 
 TEST_F(ContractCheckTest, NamesEachMissingPieceAndEachDrivenPropertyATimelineKeys) {
@@ -189,9 +176,6 @@ TEST_F(ContractCheckTest, NamesEachMissingPieceAndEachDrivenPropertyATimelineKey
          {{"Kid/hair", "visible"}, {"Kid", "position"}, {"Kid", "scale"}, {"Kid", "rotation"}}},
         {"Missing", {}, {}},
     };
-    testing::internal::CaptureStderr();  // the missing file's log line
-    const std::vector<std::string> faults = contractFaults(*reader_, contracts);
-    testing::internal::GetCapturedStderr();
     const std::vector<std::string> expected = {
         "scene 'Rub': node 'tool' is not a sprite",
         "scene 'Rub': missing node 'gone' (a path of child names)",
@@ -212,5 +196,5 @@ TEST_F(ContractCheckTest, NamesEachMissingPieceAndEachDrivenPropertyATimelineKey
         "frames 0-20): a play undoes the code",
         "scene 'Missing': the file is missing or empty",
     };
-    EXPECT_EQ(faults, expected);
+    EXPECT_EQ(faults(contracts), expected);
 }

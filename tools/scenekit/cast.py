@@ -200,6 +200,18 @@ def kid_legs(side, skin, shade, shoe, shoe_shade, feet_name, shoe_bone_name):
     ])
 
 
+def kid_legs_bone(skin, shade, shoe, right, left):
+    """Both legs on the hip bone; shoe a palette colour with a shade; right and left the names
+    of the feet and shoe bones (the girls' kits spell them differently, as the scenes do)."""
+    c, cs = C(shoe), C(shoe + "Shade")
+    return Bone("LegsBone", (110, KID_HIP), [kid_legs("R", skin, shade, c, cs, *right),
+                                             kid_legs("L", skin, shade, c, cs, *left)])
+
+
+def kid_neck(shade):
+    return Part("neck", lambda pen: f'<path d="{rect_d(97, 146, 26, 50)}" fill="{shade}"/>')
+
+
 def kid1():
     skin, shade = C("kid1Skin"), C("kid1SkinShade")
     hair, sheen = C("kid1Hair"), C("kid1HairSheen")
@@ -263,12 +275,9 @@ def kid1():
 
     root = Bone("CentrBone", (110, 512), [
         shadow_part(110, 512, 62),
-        Bone("LegsBone", (110, KID_HIP), [
-            kid_legs("R", skin, shade, C("purple"), C("purpleShade"), "RightFeetBone", "RightShoe"),
-            kid_legs("L", skin, shade, C("purple"), C("purpleShade"), "LeftFeetBone", "LeftShoeBone"),
-        ]),
+        kid_legs_bone(skin, shade, "purple", ("RightFeetBone", "RightShoe"), ("LeftFeetBone", "LeftShoeBone")),
         Bone("BodyBone", (110, 320), [
-            Part("neck", lambda pen: f'<path d="{rect_d(97, 146, 26, 50)}" fill="{shade}"/>'),
+            kid_neck(shade),
             Bone("ShirtBone", (110, 250), [Part("shirt", shirt, uses=DRESSED)]),
             Part("skirt", skirt),
             Bone("StripBone", (72, 190), [Bone("BagBone", (136, 300), [kid_bag(C("sun"), C("sunShade"))])]),
@@ -360,12 +369,9 @@ def kid2():
     pimples = {"pimple": (112, 80), "pimple_0": (156, 128), "pimple_1": (66, 126), "pimple_2": (128, 166)}
     root = Bone("CentrBone", (110, 512), [
         shadow_part(110, 512, 62),
-        Bone("LegsBone", (110, KID_HIP), [
-            kid_legs("R", skin, shade, C("red"), C("redShade"), "RightFeetBone", "RightShoeBone"),
-            kid_legs("L", skin, shade, C("red"), C("redShade"), "LeftFeetbone", "LeftShoeBone"),
-        ]),
+        kid_legs_bone(skin, shade, "red", ("RightFeetBone", "RightShoeBone"), ("LeftFeetbone", "LeftShoeBone")),
         Bone("BodyBone", (110, 320), [
-            Part("neck", lambda pen: f'<path d="{rect_d(97, 146, 26, 50)}" fill="{shade}"/>'),
+            kid_neck(shade),
             Bone("DressBone", (110, 290), [Part("Dress", dress, uses=DRESSED)]),
             Bone("StripBone", (72, 190), [Bone("BagBone", (136, 300), [kid_bag(C("orange"), C("orangeShade"))])]),
             stick_bone(["FishStick2", "FishStick21"], "Fish2"),
