@@ -145,6 +145,9 @@ def check_scene(name, names):
 
 
 def check_timeline(name, scene, root, counts, names):
+    """The timeline's tracks, keys and ranges. The kit's own animations (its names file's) are
+    at rest at both ends of their ranges; a copy's scene motions (the camping's cast) are
+    played one after another and may hold a pose."""
     tl = scene.get("timeline")
     if not tl:
         return fault(f"{name}: no timeline")
@@ -180,11 +183,20 @@ def check_timeline(name, scene, root, counts, names):
     # Each range starts and ends at the kit's rest values: ranges play independently and
     # every loop closes without a jump.
     rest = {(t["node"], t["property"]): track_value(t, 0) for t in tl["tracks"]}
-    for a in anims.values():
+    own = KIT_ANIMATIONS.get(names["kit"], ())
+    for a in (a for a in anims.values() if a["name"] in own):
         for t in tl["tracks"]:
             for f in (a["from"], a["to"]):
                 if not same(track_value(t, f), rest[(t["node"], t["property"])]):
                     fault(f"{name}: {a['name']} frame {f}: {t['node']} {t['property']} is not at rest")
+    # The scene's motions, in frame order, each start where the one before ended (at rest first).
+    chain = sorted((a for a in anims.values() if a["name"] not in own), key=lambda a: a["from"])
+    for before, a in zip([None] + chain, chain):
+        for t in tl["tracks"]:
+            was = rest[(t["node"], t["property"])] if before is None else track_value(t, before["to"])
+            if not same(track_value(t, a["from"]), was):
+                fault(f"{name}: {a['name']} starts with {t['node']} {t['property']} where "
+                      f"{before['name'] if before else 'the rest pose'} did not leave it")
     b = anims.get("Breathing")
     if b:
         span = b["to"] - b["from"]
@@ -452,10 +464,14 @@ for c in ART_PALETTE:
         fault(f"palette.json: lacks the art direction's #{c}")
 
 
+KIT_ANIMATIONS = {}
+
+
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else None
     names = {n: doc for n, doc in read_all(NAMES).items() if doc.get("kit")}
     kits = sorted({doc["kit"] for doc in names.values()})
+    KIT_ANIMATIONS.update((k, names[k]["animations"]) for k in kits if k in names)
     scenes = {n: s for n, doc in names.items() if (s := check_scene(n, doc))}
     for kit in kits:
         if kit not in names:

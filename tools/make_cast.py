@@ -158,6 +158,9 @@ def write_misc(out):
 
 SHOW = {"visible": True, "opacity": 255}
 FRAMES = [("rest", 0), ("breath in", 60), ("blink", 203), ("wave up", 324), ("wave", 348)]
+CAMPING_FRAMES = [("rest", 0), ("Stick: back", cast.STICK[0] + 30), ("Stick: cast", cast.STICK[1]),
+                  ("FishIn: a bite", cast.FISH_IN[0] + 12), ("StickOut: up", cast.STICK_OUT[0] + 30),
+                  ("StickOut: end", cast.STICK_OUT[1])]
 STATES = {
     "Kid1": [("spa: mud, dust, tangles", {n: SHOW for n in ("skin_0", "skin_1", "skin", "dust_1", "dust_2", "RoughHair")}),
              ("spa: foam, then drops", {n: SHOW for n in ("HairSoap", "drops")}),
@@ -176,8 +179,12 @@ def previews(build):
         cells = [preview.Cell(name, frame=f, label=text) for text, f in FRAMES]
         cells += [preview.Cell(name, changes=change, label=text) for text, change in STATES.get(name, [])]
         made.append(preview.draw(build, cells, os.path.join(out, f"{name}.png")))
+    # The camping's fishing: rest, the cast (two moments), a bite, bringing the fish in.
+    for name in ("Kid1_Camp", "Kid2_Camp"):
+        cells = [preview.Cell(name, frame=f, label=text) for text, f in CAMPING_FRAMES]
+        made.append(preview.draw(build, cells, os.path.join(out, f"{name}.png")))
     together = [preview.Cell(n) for n in ("Kid1", "Kid2", "Teacher")]
-    made.append(preview.draw(build, together, os.path.join(out, "cast.png"), scale=0.8))
+    made.append(preview.draw(build, together, os.path.join(out, "cast.png")))
     for p in made:
         print(p)
     return 0
@@ -198,7 +205,7 @@ def main():
     out = Output(args.out)
     for kit in cast.write_cast(out, TOOL).values():
         print(f"{kit.name}: {len(kit.parts())} parts, {len(kit.walk()) - len(kit.parts())} bones")
-    print(f"copies: {', '.join(c[0] for c in cast.COPIES)}")
+    print(f"copies: {', '.join(c.file for c in cast.COPIES)}")
     write_misc(out)
     return 0
 

@@ -171,15 +171,43 @@ def kid_cap(colour, shade, top):
     return Part("cap", body, visible=False, uses=DRESSED)
 
 
-def stick_bone(sticks, fish):
-    """Where a held prop goes (the right hand): the camping's fishing stick (two parts the
-    scene shows and hides) and the fish on its line (hidden when landed, bobbed by the code).
-    The props are sprites without pictures: the scene that uses them gives them pictures."""
+# The camping's fishing stick, held in the right hand and reaching out to the viewer's left
+# over the water: the butt, the tip, and where the fish hangs on its line (kit px).
+ROD_BUTT, ROD_TIP, HOOK = (62, 326), (-64, 168), (-64, 292)
+
+
+def stick_bone(sticks, fish, fish_colour):
+    """Where a held prop goes (the right hand): the camping's fishing stick (the rod and its
+    line, which the scene shows and hides) and the fish on the line (hidden when landed and
+    bobbed by the code; the camping copies fade it in as it bites). Hidden in the kit."""
     x, y = KID_HAND["R"]
-    return Bone("StickBone", (round(x), round(y)),
-                [Part(n, None, visible=False, uses={CAMPING: ("visible",)}) for n in sticks]
-                + [Part(fish, None, visible=False, uses={CAMPING: ("visible", "position")})],
-                uses={CAMPING: ()})
+    (bx, by), (tx, ty), (hx, hy) = ROD_BUTT, ROD_TIP, HOOK
+
+    def rod(pen):
+        return (limb(bx, by, tx, ty, 12, C("wood"), C("woodShade"))
+                + f'<circle cx="{bx - 16}" cy="{by - 20}" r="9" fill="{C("grey")}"/>'
+                + f'<circle cx="{bx - 16}" cy="{by - 20}" r="3" fill="{C("greyLight")}" stroke="none"/>')
+
+    def line(pen):
+        return f'<path d="M{tx} {ty} Q{tx - 6} {(ty + hy) / 2} {hx} {hy}"/>'
+
+    def hooked(pen):   # hanging by its mouth: head up, tail down, a fin to the side
+        body = ellipse_d(hx, hy + 30, 15, 26)
+        tail = f"M{hx} {hy + 50} L{hx - 16} {hy + 72} Q{hx} {hy + 64} {hx + 16} {hy + 72} Z"
+        fin = f"M{hx + 13} {hy + 30} Q{hx + 28} {hy + 34} {hx + 12} {hy + 44} Z"
+        return (f'<path d="{tail}" fill="{C(fish_colour + "Shade")}"/>'
+                + pen.shaded(body, C(fish_colour), C(fish_colour + "Shade"), rect_d(hx + 5, hy, 20, 60))
+                + f'<path d="{fin}" fill="{C(fish_colour + "Shade")}"/>'
+                + f'<circle cx="{hx - 5}" cy="{hy + 16}" r="4" fill="{C("white")}"/>'
+                + f'<circle cx="{hx - 5}" cy="{hy + 16}" r="2" fill="{C("pupil")}" stroke="none"/>'
+                + f'<path d="M{hx - 8} {hy + 30} Q{hx - 6} {hy + 22} {hx - 1} {hy + 20}" stroke="{C("white")}"/>'
+                + f'<path d="M{hx} {hy} V{hy + 6}"/>')
+    rod_name, line_name = sticks
+    return Bone("StickBone", (round(x), round(y)), [
+        Part(rod_name, rod, visible=False, uses={CAMPING: ("visible",)}),
+        Part(line_name, line, visible=False, uses={CAMPING: ("visible",)}),
+        Part(fish, hooked, visible=False, uses={CAMPING: ("visible", "position")}),
+    ], uses={CAMPING: ()})
 
 
 def kid_legs(side, skin, shade, shoe, shoe_shade, feet_name, shoe_bone_name):
@@ -281,7 +309,7 @@ def kid1():
             Bone("ShirtBone", (110, 250), [Part("shirt", shirt, uses=DRESSED)]),
             Part("skirt", skirt),
             Bone("StripBone", (72, 190), [Bone("BagBone", (136, 300), [kid_bag(C("sun"), C("sunShade"))])]),
-            stick_bone(["FishStick", "FishStick1"], "Fish1"),
+            stick_bone(["FishStick", "FishStick1"], "Fish1", "orange"),
             # The dress-up gives the arms the sleeves of a new shirt.
             Bone("RightSholderBone", KID_SHOULDER["R"],
                  [kid_arm("R", skin, shade, C("red"), C("redShade"), {DRESS_UP: ("picture",)})]),
@@ -374,7 +402,7 @@ def kid2():
             kid_neck(shade),
             Bone("DressBone", (110, 290), [Part("Dress", dress, uses=DRESSED)]),
             Bone("StripBone", (72, 190), [Bone("BagBone", (136, 300), [kid_bag(C("orange"), C("orangeShade"))])]),
-            stick_bone(["FishStick2", "FishStick21"], "Fish2"),
+            stick_bone(["FishStick2", "FishStick21"], "Fish2", "sun"),
             Bone("RightSholderBone", KID_SHOULDER["R"],
                  [kid_arm("R", skin, shade, C("blue"), C("blueShade"), {KIT: ()})]),
             Bone("LeftSholderBone", KID_SHOULDER["L"],
@@ -583,6 +611,36 @@ def teacher_timeline(kit):
     return character_timeline(kit, {"HandMovement": "Wave"}, (130, 108, 138))
 
 
+# The camping's fishing, played one after the other: Stick casts, FishIn a fish bites, StickOut
+# brings it in. The rod turns on StickBone (the hand) and the arm follows; the fish, which the
+# code bobs and hides, only fades in. StickOut ends at rest but for the fish on the line.
+STICK, FISH_IN, STICK_OUT = (460, 550), (560, 620), (630, 690)
+
+
+def camping_timeline(kit):
+    t = kid_timeline(kit)
+    rod, arm = kit.path_of("StickBone"), kit.path_of("RightSholderBone")
+    fish = kit.path_of(kit.bone("StickBone").children[-1].name)
+    sine = "sineInOut"
+    a, b = STICK          # back over the shoulder, out over the water, and hold it there
+    t.run(rod, "rotation", [(a, 0, sine), (a + 30, 38, "quadIn"), (a + 48, -26, "backOut"), (b, -18)])
+    t.run(arm, "rotation", [(a, 0, sine), (a + 30, 14, "quadIn"), (a + 48, -12, "backOut"), (b, -8)])
+    a, b = FISH_IN        # it shows on the line and tugs the rod down, three times
+    t.run(fish, "opacity", [(a, 0, "quadOut"), (a + 10, 255), (b, 255)])
+    t.run(rod, "rotation", [(a, -18, sine), (a + 12, -30, sine), (a + 24, -14, sine), (a + 36, -28, sine),
+                            (a + 48, -16, sine), (b, -20)])
+    t.run(arm, "rotation", [(a, -8, sine), (a + 12, -14, sine), (a + 24, -6, sine), (a + 36, -12, sine),
+                            (b, -9)])
+    a, b = STICK_OUT      # up with the fish dangling, and back to rest
+    t.run(fish, "opacity", [(a, 255), (b, 255)])
+    t.run(rod, "rotation", [(a, -20, sine), (a + 30, 24, "backOut"), (b, 0)])
+    t.run(arm, "rotation", [(a, -9, sine), (a + 30, 10, sine), (b, 0)])
+    t.animation("Stick", *STICK)
+    t.animation("FishIn", *FISH_IN)
+    t.animation("StickOut", *STICK_OUT)
+    return t
+
+
 
 
 # ---------------------------------------------------------------------------------------------
@@ -602,25 +660,41 @@ def kits():
 
 
 OPAQUE, CLEAR = {"opacity": 255}, {"opacity": 0}
+SHOWN_FILE, FADED = {"visible": True}, {"visible": True, "opacity": 0}
 
-# The copies the scenes embed: each is the kit under its own file name (so the scene runs that
-# file's timeline on it), with the names its scene addresses and the state its code sets at
-# creation. The zoo embeds "Kid1" and "Kid2" themselves: its timelines are theirs.
-#  file             kit        scene        set by the scene at creation
+
+class Copy:
+    """A kit under its own file name for one scene (the scene runs that file's timeline on it):
+    scene addresses the names its code uses; timeline adds the scene's motions; rest: where the
+    file differs from the kit; start: what the scene's code sets at creation."""
+
+    def __init__(self, file, kit, scene, timeline=None, rest=None, start=None):
+        self.file, self.kit, self.scene = file, kit, scene
+        self.timeline, self.rest, self.start = timeline, rest or {}, start or {}
+
+
+def _camping(stick, line, fish, start=None):
+    return dict(timeline=camping_timeline, rest={stick: SHOWN_FILE, line: SHOWN_FILE, fish: FADED}, start=start)
+
+
+# The copies the scenes embed. The zoo embeds "Kid1" and "Kid2" themselves: its timelines are
+# theirs.
 COPIES = [
-    ("level1Teacher", "Teacher", "classroom", {}),
-    ("Kid1Spa",       "Kid1",    SPA,         {"skin_0": OPAQUE, "skin_1": OPAQUE, "skin": OPAQUE,
-                                               "HairSoap": CLEAR, "dust_1": {"visible": True},
-                                               "dust_2": {"visible": True}, "RoughHair": OPAQUE,
-                                               "drops": CLEAR}),
-    ("Kid2Spa",       "Kid2",    SPA,         {**{n: OPAQUE for n in ("pimple", "pimple_0", "pimple_1", "pimple_2",
-                                                                    "Lines1", "Lines2", "dust", "dust_20", "dust_21")},
-                                               "FaceDrops": CLEAR, "bubble_0": CLEAR}),
-    ("Teacher_Camp",  "Teacher", CAMPING,     {}),
-    ("Kid1_Camp",     "Kid1",    CAMPING,     {}),
-    ("Kid2_Camp",     "Kid2",    CAMPING,     {"FishStick2": {"visible": False}, "FishStick21": {"visible": False}}),
-    ("DressUpGirl1",  "Kid1",    DRESS_UP,    {}),
-    ("DressUpGirl2",  "Kid2",    DRESS_UP,    {}),
+    Copy("level1Teacher", "Teacher", "classroom"),
+    Copy("Kid1Spa", "Kid1", SPA, start={
+        "skin_0": OPAQUE, "skin_1": OPAQUE, "skin": OPAQUE, "HairSoap": CLEAR, "dust_1": {"visible": True},
+        "dust_2": {"visible": True}, "RoughHair": OPAQUE, "drops": CLEAR}),
+    Copy("Kid2Spa", "Kid2", SPA, start={
+        **{n: OPAQUE for n in ("pimple", "pimple_0", "pimple_1", "pimple_2", "Lines1", "Lines2", "dust",
+                               "dust_20", "dust_21")},
+        "FaceDrops": CLEAR, "bubble_0": CLEAR}),
+    Copy("Teacher_Camp", "Teacher", CAMPING),
+    # The first girl holds the stick from the start; the second gets it passed on.
+    Copy("Kid1_Camp", "Kid1", CAMPING, **_camping("FishStick", "FishStick1", "Fish1")),
+    Copy("Kid2_Camp", "Kid2", CAMPING, **_camping("FishStick2", "FishStick21", "Fish2", start={
+        "FishStick2": {"visible": False}, "FishStick21": {"visible": False}})),
+    Copy("DressUpGirl1", "Kid1", DRESS_UP),
+    Copy("DressUpGirl2", "Kid2", DRESS_UP),
 ]
 
 
@@ -630,6 +704,6 @@ def write_cast(out, tool):
     by_name = kits()
     for kit in by_name.values():
         write_kit(kit, out, tool)
-    for name, kit, scene, start in COPIES:
-        write_copy(by_name[kit], name, scene, out, start=start)
+    for c in COPIES:
+        write_copy(by_name[c.kit], c.file, c.scene, out, c.timeline, c.rest, c.start)
     return by_name

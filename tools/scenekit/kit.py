@@ -13,6 +13,7 @@ from concurrent.futures import ProcessPoolExecutor
 from . import nodes
 from .names import Names
 from .png import ink_box
+from .pose import find_name
 from .svg import num, svg_doc
 
 MARGIN = 3          # design px kept empty around a part's ink (outer half of the outline)
@@ -109,7 +110,7 @@ def measure(kits):
     jobs, owners = [], []
     for kit in kits:
         W, H = kit.size
-        pad = 80
+        pad = 160   # parts may reach out of the kit's box (the fishing rod)
         for _, node in kit.parts():
             if node.body:
                 for stem, (body, defs) in part_svgs(node).items():
@@ -149,9 +150,10 @@ def kit_tree(kit, name=None):
                           [node(kit.root, top)])
 
 
-def kit_names(kit, timeline, scene=None):
+def kit_names(kit, timeline, tree, scene=None):
     """What a copy of the kit offers: for a scene's copy, the nodes that scene addresses and
-    the properties its code drives; for the kit itself, every node any scene addresses."""
+    the properties its code drives; for the kit itself, every node any scene addresses. The
+    parts out of sight in the written tree are listed as hidden."""
     names = Names(kit=kit.name)
     for path, node, _ in kit.walk():
         kind = "bone" if isinstance(node, Bone) else "sprite"
@@ -160,8 +162,14 @@ def kit_names(kit, timeline, scene=None):
                 names.node(path, kind)
                 if scene is not None:
                     names.drives(path, *props)
-        if isinstance(node, Part) and (not node.visible or node.opacity == 0):
-            names.hidden.append(path)
+
+    def hidden(node, path):
+        for ch in node.get("children", []):
+            p = f"{path}/{ch['name']}" if path else ch["name"]
+            if ch["type"] == "sprite" and (ch.get("visible") is False or ch.get("opacity") == 0):
+                names.hidden.append(p)
+            hidden(ch, p)
+    hidden(tree, "")
     names.animations = timeline.animation_names()
     return names
 
@@ -181,17 +189,24 @@ def write_kit(kit, out, tool):
             out.text(f"{folder}/{stem}.svg", svg_doc(body, defs, node.box, note))
     out.prune(folder)
     timeline = kit.timeline_fn(kit)
-    out.scene(kit.name, nodes.scene(kit_tree(kit), timeline.json()), kit_names(kit, timeline))
+    tree = kit_tree(kit)
+    out.scene(kit.name, nodes.scene(tree, timeline.json()), kit_names(kit, timeline, tree))
 
 
-def write_copy(kit, name, scene, out, timeline_fn=None, start=None):
+def write_copy(kit, name, scene, out, timeline_fn=None, rest=None, start=None):
     """Writes a renamed copy of a kit for one scene (its own file identity, so its own
     timeline drives it; the pictures are the kit's). timeline_fn(kit) -> Timeline may add the
-    scene's own motions; start: what the scene sets at creation (checked by check_cast)."""
+    scene's own motions; rest: {part: members} where the copy's file differs from the kit;
+    start: what the scene sets at creation (checked by check_cast)."""
     timeline = (timeline_fn or kit.timeline_fn)(kit)
-    names = kit_names(kit, timeline, scene)
+    tree = kit_tree(kit, name)
+    for part, members in (rest or {}).items():
+        node = find_name(tree, part)
+        assert node is not None, f"{kit.name} has no part {part}"
+        node.update(members)
+    names = kit_names(kit, timeline, tree, scene)
     names.start = start or {}
-    out.scene(name, nodes.scene(kit_tree(kit, name), timeline.json()), names)
+    out.scene(name, nodes.scene(tree, timeline.json()), names)
 
 
 def print_parts(kit):
