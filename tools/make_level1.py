@@ -23,6 +23,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from scenekit import nodes, preview  # noqa: E402
+from scenekit.layout import around, check_targets  # noqa: E402
+from scenekit.motion import pulse, throw  # noqa: E402
 from scenekit.content import FPS, REPO, C, Output  # noqa: E402
 from scenekit.names import Names  # noqa: E402
 from scenekit.shapes import cloud_d, star_d  # noqa: E402
@@ -469,50 +471,19 @@ def earth_scene(ring_box, stand_box, globe_box):
 # ---------------------------------------------------------------------------------------------
 # Level1.json: nodes and the timeline
 
-def item_box(x, y, size=ITEM_SIZE):
-    return (x - size / 2, y - size / 2, x + size / 2, y + size / 2)
-
-
-def overlaps(a, b, gap=0):
-    return a[0] < b[2] + gap and b[0] < a[2] + gap and a[1] < b[3] + gap and b[1] < a[3] + gap
-
-
 def check_layout():
     """The start poses keep the rules the game's screen needs; a broken table stops the tool."""
-    boxes = [item_box(*it[3]) for it in ITEMS]
-    for (name, *_), box in zip(ITEMS, boxes):
-        assert 0 <= box[0] and box[2] <= W and 0 <= box[1] and box[3] <= H, f"{name} leaves the screen"
-        assert not overlaps(box, BAG_BOX), f"{name} overlaps the bag"
-        for bx, by in BUTTONS:
-            assert not overlaps(box, (bx - 55, by - 55, bx + 55, by + 55), 20), f"{name} is too near a button"
-    for i in range(len(boxes)):
-        for j in range(i):
-            assert not overlaps(boxes[i], boxes[j]), f"{ITEMS[i][0]} overlaps {ITEMS[j][0]}"
+    check_targets([(name, around(start, ITEM_SIZE)) for name, _, _, start, *_ in ITEMS],
+                  buttons=BUTTONS, keep_clear=[("the bag", BAG_BOX)])
 
 
 r3 = nodes.rounded
 
 
-def cubic(p0, p1, p2, p3, t):
-    s = 1 - t
-    return tuple(s ** 3 * a + 3 * s * s * t * b + 3 * s * t * t * c + t ** 3 * d for a, b, c, d in zip(p0, p1, p2, p3))
-
-
 def flight_path(start, slot):
     """The throw: straight up off the surface, over to above the bag, and down past the slot
     into the bag. Returns [(frame offset, (x, y))] from the lift-off to the deepest point."""
-    top = max(start[1], slot[1]) + 230
-    p0 = start
-    p1 = (start[0] + (slot[0] - start[0]) * 0.1, top)
-    p2 = (slot[0], top)
-    p3 = (slot[0], slot[1] - 10)
-    f0, f1 = 4, 47
-    out = []
-    for f in range(f0, f1 + 1):
-        if (f - f0) % 2 and f != f1:
-            continue
-        out.append((f, cubic(p0, p1, p2, p3, (f - f0) / (f1 - f0))))
-    return out
+    return throw(start, slot, 230, 4, 47)
 
 
 def level_scene():
@@ -536,16 +507,10 @@ def level_scene():
 
     def blink(i, a, b):
         name, _, _, start, _, _, _ = ITEMS[i]
-        mid = (a + b) // 2
         t.hold(name, "position", a, b, list(start))
         t.hold(name, "rotation", a, b, 0)
         t.hold(name, "z", a, b, item_z(i))
-        # The item swells and its halo swells further and brightens: the one to tap shines.
-        for f, s, o, g in ((a, 1, 130, 0.9), (mid, 1.12, 255, 1.18), (b, 1, 130, 0.9)):
-            e = "sineInOut" if f != b else None
-            t.add(name, "scale", f, [s, s], e)
-            t.add(glow(name), "opacity", f, o, e)
-            t.add(glow(name), "scale", f, [g, g], e)
+        pulse(t, name, a, b, glow=glow(name))   # the one to tap shines
 
     def move(i, a, b):
         name, _, _, start, slot, ps, rot = ITEMS[i]

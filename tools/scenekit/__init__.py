@@ -13,6 +13,8 @@ Modules:
     cast      the cast: Kid1, Kid2, the teacher, their timelines and their copies per scene
     nodes     node builders for scene files
     timeline  key collection with holds, animations and the timeline member
+    motion    the highlight pulse of a target, a throw along an arc
+    layout    tap targets on screen, clear of the frame's buttons and of each other
     names     the names file: what a scene file offers the game's code
     pose      timeline values at a frame (checks, previews)
     preview   pictures of content drawn by the game itself (headless screenshots)
