@@ -27,7 +27,7 @@ from scenekit import preview  # noqa: E402
 from scenekit.content import CONTENT, NAMES, PICTURES, SCALE, SCENES, C  # noqa: E402
 from scenekit.kit import MARGIN  # noqa: E402
 from scenekit.names import read_all  # noqa: E402
-from scenekit.png import alpha_bbox, png_size, read_png  # noqa: E402
+from scenekit.png import png_size, read_png  # noqa: E402
 from scenekit.pose import find_name, find_path, pose, track_value  # noqa: E402
 
 SVG = "{http://www.w3.org/2000/svg}"

@@ -7,7 +7,6 @@ says what the scenes address.
 Depends on svg, png (measuring with rsvg-convert), nodes, names and timeline. A kit is drawn
 by its maker (cast.py); this module only lays it out, measures and writes it.
 """
-import os
 from concurrent.futures import ProcessPoolExecutor
 
 from . import nodes
