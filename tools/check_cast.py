@@ -383,6 +383,10 @@ class Drawn:
         with ProcessPoolExecutor() as ex:
             rows = [r for _, _, r in ex.map(read_png, files)]
         sky = rows[0]
+        dark = sum(1 for line in sky for v in line[0::4] if v < 16)
+        if dark > len(sky) * len(sky[0]) // 4 // 8:   # the backdrop is light all over
+            raise SystemExit("CAST: the game did not show the stage on its loading screen "
+                             f"(tools/scenekit/preview.py, at {preview.STAGE_AT} s)")
         # Per pixel, the byte of the backdrop's strongest channel (the one alpha is read from).
         self.at = [[x * 4 + max(range(3), key=lambda c: line[x * 4 + c]) for x in range(len(line) // 4)]
                    for line in sky]
