@@ -22,8 +22,9 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from scenekit import cast, preview  # noqa: E402
-from scenekit.content import C, Output  # noqa: E402
+from scenekit.content import NAMES, C, Output  # noqa: E402
 from scenekit.kit import print_parts  # noqa: E402
+from scenekit.names import read_all  # noqa: E402
 from scenekit.svg import Pen, ellipse_d, num, path_map, rect_d  # noqa: E402
 
 TOOL = "tools/make_cast.py"
@@ -153,32 +154,30 @@ def write_misc(out):
 
 
 # ---------------------------------------------------------------------------------------------
-# Previews: the game draws the kits (posed at timeline frames, and with a scene's layers
-# shown) on its loading screen.
+# Previews: the game draws the kits (posed at timeline frames, and each copy with the layers
+# its scene shows or fades shown) on its loading screen.
 
 SHOW = {"visible": True, "opacity": 255}
 FRAMES = [("rest", 0), ("breath in", 60), ("blink", 203), ("wave up", 324), ("wave", 348)]
 CAMPING_FRAMES = [("rest", 0), ("Stick: back", cast.STICK[0] + 30), ("Stick: cast", cast.STICK[1]),
                   ("FishIn: a bite", cast.FISH_IN[0] + 12), ("StickOut: up", cast.STICK_OUT[0] + 30),
                   ("StickOut: end", cast.STICK_OUT[1])]
-STATES = {
-    "Kid1": [("spa: mud, dust, tangles", {n: SHOW for n in ("skin_0", "skin_1", "skin", "dust_1", "dust_2", "RoughHair")}),
-             ("spa: foam, then drops", {n: SHOW for n in ("HairSoap", "drops")}),
-             ("dress-up: cap, bag, glasses", {n: SHOW for n in ("cap", "Bag", "glasses")})],
-    "Kid2": [("spa: lines, dust, pimples", {n: SHOW for n in ("Lines1", "Lines2", "dust", "dust_20", "dust_21",
-                                                             "pimple", "pimple_0", "pimple_1", "pimple_2")}),
-             ("spa: foam, then drops", {n: SHOW for n in ("bubble_0", "FaceDrops")}),
-             ("dress-up: cap, bag, glasses", {n: SHOW for n in ("cap", "Bag", "glasses")})],
-}
 
 
 def previews(build):
     out = os.path.join(build, "cast-preview")
+    names = read_all(NAMES)
     made = []
     for name in ("Kid1", "Kid2", "Teacher"):
         cells = [preview.Cell(name, frame=f, label=text) for text, f in FRAMES]
-        cells += [preview.Cell(name, changes=change, label=text) for text, change in STATES.get(name, [])]
         made.append(preview.draw(build, cells, os.path.join(out, f"{name}.png")))
+    # Each copy with every layer its scene shows or fades shown: what the child will uncover.
+    layers = []
+    for c in cast.COPIES:
+        shown = {d["node"]: SHOW for d in names[c.file].get("driven", []) if d["property"] in ("visible", "opacity")}
+        if shown:
+            layers.append(preview.Cell(c.file, changes=shown, label=f"{c.file}: {c.scene} layers"))
+    made.append(preview.draw(build, layers, os.path.join(out, "layers.png")))
     # The camping's fishing: rest, the cast (two moments), a bite, bringing the fish in.
     for name in ("Kid1_Camp", "Kid2_Camp"):
         cells = [preview.Cell(name, frame=f, label=text) for text, f in CAMPING_FRAMES]
