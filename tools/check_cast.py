@@ -1,11 +1,16 @@
 #!/usr/bin/env python3
-"""Checks the cast kits and the frame's pictures for the faults that break a scene or the style.
+"""Checks the cast kits, their copies and the frame's pictures for the faults that break a
+scene or the style.
 
     python3 tools/check_cast.py            # sources: scene files, bone paths, timelines, SVGs
-    python3 tools/check_cast.py BUILD      # also the rendered pictures of BUILD/content: sizes,
-                                           # margins, joints that must not open, Breathing moving
+    python3 tools/check_cast.py BUILD      # also the pictures of BUILD/content as BUILD's game
+                                           # draws them: sizes, margins, joints that must not
+                                           # open, Breathing moving
 
-Prints one line per fault and exits 1 if there is any.
+What the scenes address in each kit file comes from its names file (content/names/, written by
+tools/make_cast.py): the bone paths and their node types, the animations, the parts that start
+out of sight and the state a scene sets at creation. Prints one line per fault and exits 1 if
+there is any.
 """
 import json
 import math
@@ -14,13 +19,18 @@ import re
 import sys
 import tempfile
 import xml.etree.ElementTree as ET
+from concurrent.futures import ProcessPoolExecutor
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import make_cast as mc  # noqa: E402  (shared geometry, PNG reading, composition)
+import make_cast  # noqa: E402  (the hand's fingertip)
+from scenekit import preview  # noqa: E402
+from scenekit.content import CONTENT, NAMES, PICTURES, SCALE, SCENES, C  # noqa: E402
+from scenekit.kit import MARGIN  # noqa: E402
+from scenekit.names import read_all  # noqa: E402
+from scenekit.png import png_size, read_png  # noqa: E402
+from scenekit.pose import find_name, find_path, pose, track_value  # noqa: E402
 
 SVG = "{http://www.w3.org/2000/svg}"
-XLINK = "{http://www.w3.org/1999/xlink}"
-KITS = ("Kid1", "Kid2", "Teacher")
 NODE_TYPES = {"node", "bone", "skeleton", "sprite", "bar", "particle", "file"}
 PROPERTIES = {"position", "scale", "rotation", "opacity", "visible", "color", "picture", "z"}
 EASES = {"linear", "sineInOut", "quadIn", "quadOut", "quadInOut", "cubicInOut", "exponentialInOut",
@@ -28,79 +38,6 @@ EASES = {"linear", "sineInOut", "quadIn", "quadOut", "quadInOut", "cubicInOut", 
 ART_PALETTE = ("8fd3ff cdeeff 7ccf5b 58a83d ffc629 e0a100 ff5a5f ff8fab 9b5de5 2ec4b6 3a86ff ff9f1c "
                "b07040 8d5a3b ffffff 4a3b52").split()
 
-# Every path the scenes address below a kit's root, with the node type it must have (a part
-# whose picture a scene swaps must be a sprite). Spellings are the scenes' own.
-LEGS_KID1 = "CentrBone/LegsBone/LeftLeg1Bone/LeftLeg2Bone/LeftFeetBone/LeftShoeBone/LeftShoe"
-LEGS_KID2 = "CentrBone/LegsBone/LeftLeg1Bone/LeftLeg2Bone/LeftFeetbone/LeftShoeBone/LeftShoe"
-ARMS = {"CentrBone/BodyBone/RightSholderBone/RightSholder": "sprite",
-        "CentrBone/BodyBone/LeftSholderBone/LeftSholder": "sprite"}
-REQUIRED = {
-    "Kid1": {
-        "CentrBone/BodyBone/ShirtBone/shirt": "sprite",
-        "CentrBone/FaceBone/HairsBone/cap": "sprite",
-        "CentrBone/BodyBone/StripBone/BagBone/Bag": "sprite",
-        "CentrBone/FaceBone/EyeBrosBone/glasses": "sprite",
-        LEGS_KID1: "sprite",
-        "CentrBone/LegsBone/RightLeg1Bone/RightLeg2Bone/RightFeetBone/RightShoe/RightShoe": "sprite",
-        **ARMS,
-        "CentrBone/BodyBone/StickBone/FishStick": "sprite",
-        "CentrBone/BodyBone/StickBone/FishStick1": "sprite",
-        "CentrBone/BodyBone/StickBone/Fish1": "sprite",
-        "CentrBone/FaceBone/EyeBrosBone/eyeBro": "sprite",
-        "CentrBone/FaceBone/EyeBrosBone/eyeBro_1": "sprite",
-        "CentrBone/FaceBone/skin_0": "sprite", "CentrBone/FaceBone/skin_1": "sprite",
-        "CentrBone/FaceBone/skin": "sprite",
-        "CentrBone/FaceBone/HairsBone/HairSoap": "sprite",
-        "CentrBone/FaceBone/HairsBone/dust_1": "sprite", "CentrBone/FaceBone/HairsBone/dust_2": "sprite",
-        "CentrBone/FaceBone/HairsBone/RoughHair": "sprite",
-        "CentrBone/FaceBone/drops": "sprite",
-    },
-    "Kid2": {
-        "CentrBone/BodyBone/DressBone/Dress": "sprite",
-        "CentrBone/FaceBone/HairsBone/cap": "sprite",
-        "CentrBone/BodyBone/StripBone/BagBone/Bag": "sprite",
-        "CentrBone/FaceBone/glasses": "sprite",
-        LEGS_KID2: "sprite",
-        "CentrBone/LegsBone/RightLeg1Bone/RightLeg2Bone/RightFeetBone/RightShoeBone/RightShoe": "sprite",
-        **ARMS,
-        "CentrBone/BodyBone/StickBone/FishStick2": "sprite",
-        "CentrBone/BodyBone/StickBone/FishStick21": "sprite",
-        "CentrBone/BodyBone/StickBone/Fish2": "sprite",
-        **{f"CentrBone/FaceBone/{n}": "sprite" for n in
-           ("pimple", "pimple_0", "pimple_1", "pimple_2", "Lines1", "Lines2", "dust", "dust_20", "dust_21",
-            "FaceDrops")},
-        "CentrBone/FaceBone/BubblesBone/bubble_0": "sprite",
-    },
-    "Teacher": {
-        "CentrBone/BodyBone": "bone", "CentrBone/FaceBone/HairsBone": "bone",
-        "CentrBone/FaceBone/EyeBrosBone": "bone", "CentrBone/FaceBone/glasses": "sprite",
-        "CentrBone/LegsBone/LeftLeg1Bone/LeftLeg2Bone/LeftFeetBone/LeftShoeBone/LeftShoe": "sprite",
-        "CentrBone/LegsBone/RightLeg1Bone/RightLeg2Bone/RightFeetBone/RightShoeBone/RightShoe": "sprite",
-        **ARMS,
-    },
-}
-ANIMATIONS = {"Kid1": {"Breathing", "Blink", "Wave"}, "Kid2": {"Breathing", "Blink", "Wave"},
-              "Teacher": {"Breathing", "Blink", "Wave", "HandMovement"}}
-# The look of the kit as it stands: scene-specific layers hidden. Then the state a scene sets at
-# creation when it embeds the kit, and what must then show (True) or stay hidden (False).
-OVERLAYS = {
-    "Kid1": ["skin_0", "skin_1", "skin", "HairSoap", "dust_1", "dust_2", "RoughHair", "drops", "cap", "Bag",
-             "glasses", "FishStick", "FishStick1", "Fish1"],
-    "Kid2": ["pimple", "pimple_0", "pimple_1", "pimple_2", "Lines1", "Lines2", "dust", "dust_20", "dust_21",
-             "FaceDrops", "bubble_0", "cap", "Bag", "glasses", "FishStick2", "FishStick21", "Fish2"],
-    "Teacher": [],
-}
-SCENE_START = {
-    "Kid1": ({"skin_0": {"opacity": 255}, "skin_1": {"opacity": 255}, "skin": {"opacity": 255},
-              "HairSoap": {"opacity": 0}, "dust_1": {"visible": True}, "dust_2": {"visible": True},
-              "RoughHair": {"opacity": 255}, "drops": {"opacity": 0}},
-             {"skin_0": True, "skin_1": True, "skin": True, "dust_1": True, "dust_2": True, "RoughHair": True,
-              "HairSoap": False, "drops": False}),
-    "Kid2": ({**{n: {"opacity": 255} for n in ("pimple", "pimple_0", "pimple_1", "pimple_2", "Lines1", "Lines2",
-                                                "dust", "dust_20", "dust_21")},
-              "FaceDrops": {"opacity": 0}, "bubble_0": {"opacity": 0}},
-             {"pimple": True, "Lines1": True, "dust_21": True, "FaceDrops": False, "bubble_0": False}),
-}
 # Joints that must stay closed when bent: (bone to turn, degrees, point to test (kit px), radius).
 JOINTS = {
     "Kid1": [("RightLeg2Bone", 35, (91, 440), 9), ("LeftLeg2Bone", -35, (129, 440), 9),
@@ -115,6 +52,7 @@ JOINTS = {
 }
 BUTTONS = {"home": 100, "next": 100, "soundOn": 100, "soundOff": 100, "home1": 90, "capture1": 90,
            "privacybtn": 90}
+SKY = "loadingSc/bg.png"   # a light backdrop the game draws behind a kit (alpha from two backdrops)
 faults = []
 
 
@@ -123,7 +61,7 @@ def fault(msg):
 
 
 def find(root, path):
-    return root if path == "" else mc.find_path(root, path)
+    return root if path == "" else find_path(root, path)
 
 
 def walk(node, path=""):
@@ -133,24 +71,31 @@ def walk(node, path=""):
 
 
 def shown(root, name):
-    """True if the first node of that name draws: it and its ancestors visible, opacity above 0."""
-    def rec(node, ok):
+    """True if the node at that path (or the first of that name) draws: it and its ancestors
+    visible, opacity above 0; None if there is none."""
+    parts = name.split("/")
+
+    def rec(node, ok, depth):
         ok = ok and node.get("visible", True) is not False and node.get("opacity", 255) > 0
-        if node.get("name") == name:
+        if depth == len(parts):
             return ok
         for ch in node.get("children", []):
-            r = rec(ch, ok)
+            if len(parts) > 1 and ch.get("name") != parts[depth]:
+                continue
+            if len(parts) == 1 and ch.get("name") == name:
+                return rec(ch, ok, 1)
+            r = rec(ch, ok, depth + 1 if len(parts) > 1 else 0)
             if r is not None:
                 return r
         return None
-    return rec(root, True)
+    return rec(root, True, 0)
 
 
 # ---------------------------------------------------------------------------------------------
 # Scene files
 
-def check_scene(name):
-    path = os.path.join(mc.SCENES, name + ".json")
+def check_scene(name, names):
+    path = os.path.join(SCENES, name + ".json")
     try:
         with open(path) as f:
             scene = json.load(f)
@@ -170,38 +115,46 @@ def check_scene(name):
         if node.get("type") == "bone" and any(k in node for k in ("rotation", "scale")):
             fault(f"{name}: bone {p} is turned or scaled at rest")
         pic = node.get("picture")
-        if pic and not os.path.exists(os.path.join(mc.PICTURES, pic[:-4] + ".svg")):
+        if pic and not os.path.exists(os.path.join(PICTURES, pic[:-4] + ".svg")):
             fault(f"{name}: {p}: no source for picture {pic}")
         counts[node.get("name")] = counts.get(node.get("name"), 0) + 1
-    for p, want in REQUIRED[name].items():
-        node = find(root, p)
+    for need in names["nodes"]:
+        node = find(root, need["path"])
         if node is None:
-            fault(f"{name}: bone path {p} does not resolve")
-        elif node.get("type") != want:
-            fault(f"{name}: {p} is a {node.get('type')}, the scenes need a {want}")
-    for part in OVERLAYS[name]:
-        if shown(root, part) is not False:
-            fault(f"{name}: {part} shows in the kit's own look")
-    if name in SCENE_START:
-        changes, expect = SCENE_START[name]
-        start = json.loads(json.dumps(root))
-        for part, props in changes.items():
-            mc.find_name(start, part).update(props)
-        for part, want in expect.items():
-            if shown(start, part) != want:
-                fault(f"{name}: embedded in its scene, {part} would {'not ' if want else ''}show")
-    check_timeline(name, scene, root, counts)
+            fault(f"{name}: bone path {need['path']} does not resolve")
+        elif node.get("type") != need["type"]:
+            fault(f"{name}: {need['path']} is a {node.get('type')}, the scenes need a {need['type']}")
+    for part in names.get("hidden", []):
+        if shown(root, part["node"]) is not False:
+            fault(f"{name}: {part['node']} shows in the file's own look")
+    # The state its scene sets at creation: what it fades in or shows must then show.
+    start = json.loads(json.dumps(root))
+    for change in names.get("start", []):
+        props = {k: v for k, v in change.items() if k != "node"}
+        node = find_name(start, change["node"])
+        if node is None:
+            fault(f"{name}: its scene sets {change['node']} at creation, and there is none")
+            continue
+        node.update(props)
+    for change in names.get("start", []):
+        want = change.get("visible", True) is not False and change.get("opacity", 255) > 0
+        if shown(start, change["node"]) not in (want, None):
+            fault(f"{name}: set as its scene starts, {change['node']} would {'not ' if want else ''}show")
+    check_timeline(name, scene, root, counts, names)
     return scene
 
 
-def check_timeline(name, scene, root, counts):
+def check_timeline(name, scene, root, counts, names):
+    """The timeline's tracks, keys and ranges. The kit's own animations (its names file's) are
+    at rest at both ends of their ranges; a copy's scene motions (the camping's cast) are
+    played one after another and may hold a pose."""
     tl = scene.get("timeline")
     if not tl:
         return fault(f"{name}: no timeline")
     if tl.get("fps") != 60:
         fault(f"{name}: timeline fps {tl.get('fps')}, wants 60")
     anims = {a["name"]: a for a in tl.get("animations", [])}
-    for missing in ANIMATIONS[name] - set(anims):
+    for missing in [a for a in names["animations"] if a not in anims]:
         fault(f"{name}: no animation {missing}")
     last = 0
     for tr in tl.get("tracks", []):
@@ -220,7 +173,7 @@ def check_timeline(name, scene, root, counts):
         for k in tr["keys"]:
             if k.get("ease", "linear") not in EASES:
                 fault(f"{where}: ease {k['ease']}")
-            if tr["property"] == "picture" and not os.path.exists(os.path.join(mc.PICTURES, k["value"][:-4] + ".svg")):
+            if tr["property"] == "picture" and not os.path.exists(os.path.join(PICTURES, k["value"][:-4] + ".svg")):
                 fault(f"{where}: no source for picture {k['value']}")
         if tr["property"] == "picture" and node.get("type") != "sprite":
             fault(f"{where}: picture track on a {node.get('type')}")
@@ -229,12 +182,21 @@ def check_timeline(name, scene, root, counts):
         fault(f"{name}: duration shorter than its keys or animations")
     # Each range starts and ends at the kit's rest values: ranges play independently and
     # every loop closes without a jump.
-    rest = {(t["node"], t["property"]): mc.track_value(t, 0) for t in tl["tracks"]}
-    for a in anims.values():
+    rest = {(t["node"], t["property"]): track_value(t, 0) for t in tl["tracks"]}
+    own = KIT_ANIMATIONS.get(names["kit"], ())
+    for a in (a for a in anims.values() if a["name"] in own):
         for t in tl["tracks"]:
             for f in (a["from"], a["to"]):
-                if not same(mc.track_value(t, f), rest[(t["node"], t["property"])]):
+                if not same(track_value(t, f), rest[(t["node"], t["property"])]):
                     fault(f"{name}: {a['name']} frame {f}: {t['node']} {t['property']} is not at rest")
+    # The scene's motions, in frame order, each start where the one before ended (at rest first).
+    chain = sorted((a for a in anims.values() if a["name"] not in own), key=lambda a: a["from"])
+    for before, a in zip([None] + chain, chain):
+        for t in tl["tracks"]:
+            was = rest[(t["node"], t["property"])] if before is None else track_value(t, before["to"])
+            if not same(track_value(t, a["from"]), was):
+                fault(f"{name}: {a['name']} starts with {t['node']} {t['property']} where "
+                      f"{before['name'] if before else 'the rest pose'} did not leave it")
     b = anims.get("Breathing")
     if b:
         span = b["to"] - b["from"]
@@ -245,7 +207,7 @@ def check_timeline(name, scene, root, counts):
             fault(f"{name}: Breathing does not scale the body")
         else:
             for cyc in range(span // 120):
-                peak = mc.track_value(body, b["from"] + 120 * cyc + 60)
+                peak = track_value(body, b["from"] + 120 * cyc + 60)
                 if not all(1.015 <= v <= 1.03 for v in peak) or max(peak) < 1.02:
                     fault(f"{name}: breath {cyc + 1} peaks at scale {peak}, wants 2 to 3 %")
         check_neck(name, scene, b)
@@ -259,25 +221,43 @@ def same(a, b):
     return a == b
 
 
+def mat_mul(m, n):
+    a, b, c, d, e, f = m
+    A, B, Cc, D, E, F = n
+    return (a * A + c * B, b * A + d * B, a * Cc + c * D, b * Cc + d * D, a * E + c * F + e, b * E + d * F + f)
+
+
+def local_matrix(node):
+    """Node to parent (y up): position, clockwise rotation, scale, anchor times content size."""
+    x, y = node.get("position", [0, 0])
+    s = node.get("scale", 1)
+    sx, sy = (s, s) if not isinstance(s, list) else s
+    w, h = node.get("size", [0, 0])
+    ax, ay = node.get("anchor", [0.5, 0.5] if node["type"] in ("sprite", "bar") else [0, 0])
+    r = -math.radians(node.get("rotation", 0))
+    m = mat_mul((1, 0, 0, 1, x, y), (math.cos(r), math.sin(r), -math.sin(r), math.cos(r), 0, 0))
+    return mat_mul(mat_mul(m, (sx, 0, 0, sy, 0, 0)), (1, 0, 0, 1, -ax * w, -ay * h))
+
+
 def world_of(root, path, point=(0, 0)):
     """Where a point of a node's own space lies in the root's parent space."""
-    m, node = mc.local_matrix(root, root.get("size", [0, 0])), root
+    m, node = local_matrix(root), root
     for n in path.split("/"):
         node = next(c for c in node.get("children", []) if c.get("name") == n)
-        m = mc.mat_mul(m, mc.local_matrix(node, node.get("size", [0, 0])))
+        m = mat_mul(m, local_matrix(node))
     return (m[0] * point[0] + m[2] * point[1] + m[4], m[1] * point[0] + m[3] * point[1] + m[5])
 
 
 def check_neck(name, scene, b):
     """Through a breath the head rides on the neck: the chin pivot and the point of the chest's
     space where the chin sits at rest move together (else a gap opens or the head sinks)."""
-    rest = mc.pose(scene, b["from"])
+    rest = pose(scene, b["from"])
     face = next(p for p, n in walk(rest) if n.get("name") == "FaceBone")
     body = next(p for p, n in walk(rest) if n.get("name") == "BodyBone")
-    fx, fy = mc.find_path(rest, face)["position"]
-    bx, by = mc.find_path(rest, body)["position"]
+    fx, fy = find_path(rest, face)["position"]
+    bx, by = find_path(rest, body)["position"]
     for f in range(b["from"], b["to"] + 1, 10):
-        root = mc.pose(scene, f)
+        root = pose(scene, f)
         chin, neck = world_of(root, face), world_of(root, body, (fx - bx, fy - by))
         if math.hypot(chin[0] - neck[0], chin[1] - neck[1]) > 0.6:
             return fault(f"{name}: frame {f}: the head is {chin[1] - neck[1]:+.1f} px off the neck")
@@ -320,12 +300,12 @@ def check_svg(path, rel, button=None):
                 fault(f"{rel}: a shape with no fill set anywhere is filled black")
     top = next((g for g in root if g.tag == SVG + "g"), None)
     if top is not None and rel != "misc/black.svg":
-        want = {"stroke": mc.C("outline"), "stroke-width": "4", "stroke-linejoin": "round"}
+        want = {"stroke": C("outline"), "stroke-width": "4", "stroke-linejoin": "round"}
         for k, v in want.items():
             if top.get(k) != v:
                 fault(f"{rel}: the outline group has {k}={top.get(k)}, wants {v}")
     if button:
-        rim = next((c for c in root.iter(SVG + "circle") if c.get("fill") == mc.C("white")), None)
+        rim = next((c for c in root.iter(SVG + "circle") if c.get("fill") == C("white")), None)
         across = 2 * (float(rim.get("r")) + 2) if rim is not None else 0
         if not (90 <= across <= 110) or abs(across - button) > 0.5:
             fault(f"{rel}: the button is {across:g} px across, wants {button}")
@@ -353,7 +333,7 @@ def inherits_fill(root, elem):
 
 
 # ---------------------------------------------------------------------------------------------
-# Rendered pictures
+# Built pictures, and the kits as the game draws them
 
 def check_built(build, scenes, svg_sizes):
     content = os.path.join(build, "content")
@@ -362,102 +342,154 @@ def check_built(build, scenes, svg_sizes):
         if not os.path.exists(png):
             fault(f"{rel}: not built ({png})")
             continue
-        if mc.png_size(png) != (round(w * mc.SCALE), round(h * mc.SCALE)):
-            fault(f"{rel}: png is {mc.png_size(png)}, wants twice {w:g} x {h:g}")
-        if rel.startswith("cast/") and inked_edge(mc.read_png(png)[2]):
-            fault(f"{rel}: ink within {mc.MARGIN - 1} px of the edge (outline cut)")
+        if png_size(png) != (round(w * SCALE), round(h * SCALE)):
+            fault(f"{rel}: png is {png_size(png)}, wants twice {w:g} x {h:g}")
+        if rel.startswith("cast/") and inked_edge(read_png(png)[2]):
+            fault(f"{rel}: ink within {MARGIN - 1} px of the edge (outline cut)")
     # The hand's fingertip is its point furthest down-left (the outline's half beyond it), and
     # its outline is not cut by the picture's edge.
     hand = os.path.join(content, "misc", "hand.png")
     if os.path.exists(hand):
-        w, h, rows = mc.read_png(hand)
-        tx, ty = mc.HAND_TIP
+        w, h, rows = read_png(hand)
+        tx, ty = make_cast.HAND_TIP
         reach = max((y - x) for y, r in enumerate(rows) for x, a in enumerate(r[3::4]) if a > 128)
-        reach = (reach / mc.SCALE) / math.sqrt(2)
+        reach = (reach / SCALE) / math.sqrt(2)
         if abs(reach - (ty - tx) / math.sqrt(2) - 2) > 1.5:
-            fault(f"misc/hand.png: the point furthest down-left is not the fingertip at {mc.HAND_TIP}")
+            fault(f"misc/hand.png: the point furthest down-left is not the fingertip at {make_cast.HAND_TIP}")
         if inked_edge(rows):
             fault("misc/hand.png: ink at the picture's edge (outline cut)")
-    with tempfile.TemporaryDirectory() as tmp:
-        for name, scene in scenes.items():
-            check_joints(name, scene, content, tmp)
-            check_breathing(name, scene, content, tmp)
+    check_drawn(build, scenes)
 
 
 def inked_edge(rows):
     """True if any pixel of the outer ring (the margin less one design px) has ink."""
-    ring = (mc.MARGIN - 1) * mc.SCALE
+    ring = (MARGIN - 1) * SCALE
     edge = rows[:ring] + rows[-ring:] + [r[:ring * 4] + r[-ring * 4:] for r in rows]
     return any(any(r[3::4]) for r in edge)
 
 
-def render(root, content, tmp, tag, pad=60):
-    """Renders a posed kit at scale 1 with its ground point at (pad + W/2, pad); returns the
-    alpha lookup in kit px (y down)."""
-    W, H = root["size"]
-    gx, gy = root["anchor"][0] * W, root["anchor"][1] * H
-    root = dict(root, position=[pad + gx, pad + gy])
-    PW, PH = W + 2 * pad, H + 2 * pad
-    png = os.path.join(tmp, tag + ".png")
-    mc.render_page(mc.images_svg(mc.compose(root, content), 0, 0, PH), PW, PH, png)
-    w, h, rows = mc.read_png(png)
+class Drawn:
+    """The kits of cells as the game draws them, one cell at design scale 1: the coverage of
+    every screen pixel, from the same cells drawn once on black and once on a light backdrop
+    (alpha = 1 - (light - black) / backdrop, on the backdrop's strongest channel)."""
 
-    def alpha(x, y):   # kit px, y down: the kit's box sits at (pad, pad)
-        px, py = int(round(x + pad)), int(round(y + pad))
-        return rows[py][px * 4 + 3] if 0 <= px < w and 0 <= py < h else 0
-    return alpha, rows
+    def __init__(self, build, pages, tmp):
+        jobs, files = [], [os.path.join(tmp, "backdrop.png")]
+        jobs.append(([], files[0], 1, SKY))
+        for i, cells in enumerate(pages):
+            files += [os.path.join(tmp, f"p{i}-dark.png"), os.path.join(tmp, f"p{i}-light.png")]
+            jobs += [(cells, files[-2], 1, None), (cells, files[-1], 1, SKY)]
+        preview.draw_many(build, jobs)
+        with ProcessPoolExecutor() as ex:
+            rows = [r for _, _, r in ex.map(read_png, files)]
+        sky = rows[0]
+        dark = sum(1 for line in sky for v in line[0::4] if v < 16)
+        if dark > len(sky) * len(sky[0]) // 4 // 8:   # the backdrop is light all over
+            raise SystemExit("CAST: the game did not show the stage on its loading screen "
+                             f"(tools/scenekit/preview.py, at {preview.STAGE_AT} s)")
+        # Per pixel, the byte of the backdrop's strongest channel (the one alpha is read from).
+        self.at = [[x * 4 + max(range(3), key=lambda c: line[x * 4 + c]) for x in range(len(line) // 4)]
+                   for line in sky]
+        self.sky = sky
+        self.pages = [(cells, rows[1 + 2 * i], rows[2 + 2 * i]) for i, cells in enumerate(pages)]
+        self.boxes = [preview.layout([self.size(c) for c in cells], 1) for cells in pages]
+
+    @staticmethod
+    def size(cell):
+        with open(os.path.join(SCENES, cell.file + ".json")) as f:
+            return tuple(int(v) for v in json.load(f)["root"]["size"])
+
+    def cell_rows(self, page, index):
+        """The cell's coverage (0..255) as rows of its box (kit px, y down)."""
+        cells, dark, light = self.pages[page]
+        x0, y0, _ = self.boxes[page][index]
+        w, h = self.size(cells[index])
+        left, top = int(round(x0)), int(round(960 - (y0 + h)))
+        out = []
+        for ky in range(h):
+            y = top + ky
+            d, l, s, at = dark[y], light[y], self.sky[y], self.at[y][left:left + w]
+            out.append([max(0, min(255, round(255 - 255 * (l[o] - d[o]) / s[o]))) if s[o] else 255 for o in at])
+        return out
+
+    def cell_pixels(self, page, index):
+        """The cell's box as drawn on black: the same cell drawn anywhere gives the same bytes."""
+        cells, dark, _ = self.pages[page]
+        x0, y0, _ = self.boxes[page][index]
+        w, h = self.size(cells[index])
+        left, top = int(round(x0)), int(round(960 - (y0 + h)))
+        return [bytes(dark[top + ky][left * 4:(left + w) * 4]) for ky in range(h)]
 
 
-def check_joints(name, scene, content, tmp):
-    for bone, deg, (x, y), r in JOINTS[name]:
-        root = mc.pose(scene, 0)
-        node = mc.find_name(root, bone)
-        node["rotation"] = deg
-        alpha, _ = render(root, content, tmp, f"{name}-{bone}")
-        holes = [(x + dx, y + dy) for dx in range(-r, r + 1) for dy in range(-r, r + 1)
-                 if dx * dx + dy * dy <= r * r and alpha(x + dx, y + dy) < 250]
-        if holes:
-            fault(f"{name}: turning {bone} by {deg} opens the joint at ({x}, {y}) ({len(holes)} px)")
-
-
-def check_breathing(name, scene, content, tmp):
-    b = next(a for a in scene["timeline"]["animations"] if a["name"] == "Breathing")
-    _, rows0 = render(mc.pose(scene, b["from"]), content, tmp, f"{name}-b0")
-    _, rows1 = render(mc.pose(scene, b["from"] + 60), content, tmp, f"{name}-b1")
-    _, rows2 = render(mc.pose(scene, b["to"]), content, tmp, f"{name}-b2")
-    W, H = scene["root"]["size"]
-    bb = mc.alpha_bbox(rows0, len(rows0[0]) // 4)
-    if bb is None or abs((bb[3] - bb[1]) - H) > 0.06 * H:
-        fault(f"{name}: the standing figure is {bb and bb[3] - bb[1]} px tall, its box {H}")
-    if rows0 != rows2:
-        fault(f"{name}: Breathing's last frame differs from its first (the loop jumps)")
-    changed = sum(1 for r0, r1 in zip(rows0, rows1) for a, c in zip(r0[3::4], r1[3::4]) if abs(a - c) > 64)
-    if changed < 500:
-        fault(f"{name}: a breath in changes only {changed} px of the figure")
+def check_drawn(build, scenes):
+    """Joints stay closed when bent, and Breathing moves the figure and closes its loop, as the
+    game draws the kits (two cells a screen)."""
+    cells = []
+    for name in JOINTS:
+        for bone, deg, point, r in JOINTS[name]:
+            cells.append((("joint", name, bone, deg, point, r), preview.Cell(name, frame=0, changes={bone: {"rotation": deg}})))
+        b = next(a for a in scenes[name]["timeline"]["animations"] if a["name"] == "Breathing")
+        for tag, f in (("b0", b["from"]), ("b1", b["from"] + 60), ("b2", b["to"])):
+            cells.append((("breath", name, tag), preview.Cell(name, frame=f)))
+    pages = [cells[i:i + 2] for i in range(0, len(cells), 2)]
+    with tempfile.TemporaryDirectory() as tmp:
+        drawn = Drawn(build, [[c for _, c in page] for page in pages], tmp)
+    breaths = {}
+    for p, page in enumerate(pages):
+        for i, (what, _) in enumerate(page):
+            rows = drawn.cell_rows(p, i)
+            if what[0] == "joint":
+                _, name, bone, deg, (x, y), r = what
+                holes = [(dx, dy) for dx in range(-r, r + 1) for dy in range(-r, r + 1)
+                         if dx * dx + dy * dy <= r * r and rows[y + dy][x + dx] < 250]
+                if holes:
+                    fault(f"{name}: turning {bone} by {deg} opens the joint at ({x}, {y}) ({len(holes)} px)")
+            else:
+                breaths[(what[1], what[2])] = rows, drawn.cell_pixels(p, i)
+    for name in JOINTS:
+        (rows0, first), (rows1, _), (_, last) = (breaths[(name, t)] for t in ("b0", "b1", "b2"))
+        H = len(rows0)
+        inked = [y for y, r in enumerate(rows0) if any(a > 0 for a in r)]
+        if not inked or abs((inked[-1] + 1 - inked[0]) - H) > 0.06 * H:
+            fault(f"{name}: the standing figure is {inked and inked[-1] + 1 - inked[0]} px tall, its box {H}")
+        if first != last:
+            fault(f"{name}: Breathing's last frame differs from its first (the loop jumps)")
+        changed = sum(1 for r0, r1 in zip(rows0, rows1) for a, c in zip(r0, r1) if abs(a - c) > 64)
+        if changed < 500:
+            fault(f"{name}: a breath in changes only {changed} px of the figure")
 
 
 # ---------------------------------------------------------------------------------------------
 
-with open(os.path.join(mc.CONTENT, "palette.json")) as f:
+with open(os.path.join(CONTENT, "palette.json")) as f:
     PALETTE = {v.lower() for v in json.load(f)["colours"].values()}
 for c in ART_PALETTE:
     if "#" + c not in PALETTE:
         fault(f"palette.json: lacks the art direction's #{c}")
 
 
+KIT_ANIMATIONS = {}
+
+
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else None
-    scenes = {n: s for n in KITS if (s := check_scene(n))}
+    names = {n: doc for n, doc in read_all(NAMES).items() if doc.get("kit")}
+    kits = sorted({doc["kit"] for doc in names.values()})
+    KIT_ANIMATIONS.update((k, names[k]["animations"]) for k in kits if k in names)
+    scenes = {n: s for n, doc in names.items() if (s := check_scene(n, doc))}
+    for kit in kits:
+        if kit not in names:
+            fault(f"{kit}: no names file for the kit itself")
     sizes = {}
-    for kit in KITS:
-        folder = os.path.join(mc.PICTURES, "cast", kit)
+    for kit in kits:
+        folder = os.path.join(PICTURES, "cast", kit)
         for fn in sorted(os.listdir(folder)):
             if fn.endswith(".svg"):
                 vb = check_svg(os.path.join(folder, fn), f"cast/{kit}/{fn}")
                 if vb:
                     sizes[f"cast/{kit}/{fn}"] = (vb[2], vb[3])
     for name in list(BUTTONS) + ["hand", "black"]:
-        path = os.path.join(mc.PICTURES, "misc", name + ".svg")
+        path = os.path.join(PICTURES, "misc", name + ".svg")
         if not os.path.exists(path):
             fault(f"misc/{name}.svg: missing")
             continue
@@ -467,9 +499,9 @@ def main():
     bw = sizes.get("misc/black.svg", (0, 0))[0]
     if bw * 9.8 < 640:
         fault(f"misc/black.svg: {bw:g} px wide does not cover 640 at the frame's 9.8 stretch")
-    if build:
+    if build and all(k in scenes for k in JOINTS):
         check_built(build, scenes, sizes)
-    print("\n".join(faults) or f"cast OK ({len(sizes)} pictures, {len(scenes)} kits{', rendered' if build else ''})")
+    print("\n".join(faults) or f"cast OK ({len(sizes)} pictures, {len(scenes)} kit files{', drawn' if build else ''})")
     return 1 if faults else 0
 
 
