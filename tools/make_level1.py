@@ -81,7 +81,7 @@ WINDOW = (470, 545, 634, 752)          # window frame; the sill's top is at 545
 EARTH_POS = (156, SHELVES[3])          # bottom centre of the globe's stand
 
 # The game's buttons (centres); nothing tappable within 20 px of a 110 px box round them.
-BUTTONS = [(45, 830), (45, 745), (580, 830)]
+BUTTONS = [(60, 885), (60, 769), (580, 885)]
 
 # z among the root's children.
 Z_BG, Z_FURNITURE, Z_EARTH, Z_BAG_BACK, Z_BAG_FRONT, Z_FLYING = 0, 5, 6, 10, 40, 50
