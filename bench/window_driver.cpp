@@ -100,6 +100,7 @@ int main(int argc, char** argv) {
     config.dataDir = options->dataDir;
     config.tracePath = options->tracePath;
     config.seed = options->seed;
+    config.keepTrace = true;  // the scene records are read below
     config.wallClock = {
         [&] {
             const double t = steady.now();
