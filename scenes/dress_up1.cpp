@@ -32,9 +32,10 @@ constexpr int kOwnButtonZ = 1;
 constexpr int kEffectZ = 6;
 constexpr int kFlyingZ = 5;
 constexpr int kSmallZ = 2;
-constexpr eng::Vec2 kHome1{40, 870};
-constexpr eng::Vec2 kCamera{240, 870};
-constexpr eng::Vec2 kSound{140, 870};
+// The top row, each button wholly on screen and clear of the next one.
+constexpr eng::Vec2 kHome1{48, 870};
+constexpr eng::Vec2 kSound{150, 870};
+constexpr eng::Vec2 kCamera{252, 870};
 constexpr eng::Vec2 kTrailAt{480, 320};
 constexpr std::array<eng::Vec2, 3> kSlotAt = {eng::Vec2{105, 55}, eng::Vec2{265.17f, 55},
                                              eng::Vec2{435.9f, 55}};

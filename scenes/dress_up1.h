@@ -37,7 +37,7 @@ public:
     static constexpr int kSlots = 3;
     static constexpr float kSwitchDelay = 3.0f;
     static constexpr float kFlight = 0.7f;
-    static constexpr const char* kPhotoFile = "GalleryImageName.png";
+    static constexpr const char* kPhotoFile = "GalleryImageName.png";  // not content
 
     // The dress-up layer in `world`; nothing if the creation step fails.
     static std::shared_ptr<GamePlaySceneDressUp1> create(Game& game, eng::PhysicsWorld& world);
@@ -79,6 +79,7 @@ public:
     eng::Sprite* smallHome() const { return home1_; }
     eng::Sprite* camera() const { return camera_; }
     eng::Timeline* girlsTimeline() const { return girlsTimeline_; }
+    eng::Timeline* gameDoneTimeline() const { return gameDoneTimeline_; }
     eng::Timeline* girlTimeline(int g) const { return girlTimelines_.at(g - 1); }
 
 protected:
