@@ -1,5 +1,6 @@
 #include "dress_up1.h"
 
+#include <cstdint>
 #include <random>
 #include <string_view>
 
@@ -32,6 +33,7 @@ constexpr int kOwnButtonZ = 1;
 constexpr int kEffectZ = 6;
 constexpr int kFlyingZ = 5;
 constexpr int kSmallZ = 2;
+constexpr uint8_t kAsleep = 110;  // the opacity of a switch that does not react
 // The top row, each button wholly on screen and clear of the next one.
 constexpr eng::Vec2 kHome1{48, 870};
 constexpr eng::Vec2 kSound{150, 870};
@@ -221,6 +223,7 @@ void GamePlaySceneDressUp1::opening() {
     playEffect("sounds/Dressstart.mp3");
     for (int c = 1; c <= 5; ++c) live_[c - 1] = true;
     switchLive_[0] = true;
+    showSwitches();
     runAction(eng::sequence({eng::delay(kOpeningDelay), eng::call([this] {
                                  playOn(mainTimeline(), "btns_ready", true);
                              })}));
@@ -377,9 +380,11 @@ void GamePlaySceneDressUp1::switchGirl(int to) {
     if (to == 2) {
         playOn(girlsTimeline_, "girl2_in", false);
         switchLive_[0] = false;
+        showSwitches();
         runAction(eng::sequence({eng::delay(kSwitchDelay), eng::call([this] {
                                      burst_->resetSystem();
                                      switchLive_[1] = true;
+                                     showSwitches();
                                      for (int c = 6; c <= 10; ++c) live_[c - 1] = true;
                                  })}));
     } else {
@@ -388,12 +393,19 @@ void GamePlaySceneDressUp1::switchGirl(int to) {
         playOn(girlsTimeline_, "girl1_in", false);
         playOn(girlsTimeline_, "BoyCome", false);
         switchLive_[1] = false;
+        showSwitches();
         runAction(eng::sequence({eng::delay(kSwitchDelay), eng::call([this] {
                                      burst_->resetSystem();
                                      switchLive_[0] = true;
+                                     showSwitches();
                                      for (int c = 1; c <= 4; ++c) live_[c - 1] = true;
                                  })}));
     }
+}
+
+void GamePlaySceneDressUp1::showSwitches() {
+    for (int s = 0; s < 2; ++s)
+        if (switches_[s]) switches_[s]->setOpacity(switchLive_[s] ? 255 : kAsleep);
 }
 
 void GamePlaySceneDressUp1::openCategory(int c) {

@@ -110,6 +110,8 @@ private:
     // Shows or hides (scale 0.01) the buttons of the girl being dressed, and the bar.
     void showCategoryButtons();
     void hideCategoryButtons();
+    // Dims the switch that does not react now, so that the child sees which one does.
+    void showSwitches();
 
     std::string folder(int c) const;
 

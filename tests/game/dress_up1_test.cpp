@@ -167,8 +167,11 @@ TEST(DressUp, TheSwitchesWakeThreeSecondsLaterAndTheNewGirlsCategoriesAtOnce) {
     r.tapNode(d.girlSwitch(2));  // too early: nothing
     EXPECT_EQ(d.girl(), 2);
     EXPECT_FALSE(d.switchLive(2));
+    EXPECT_LT(d.girlSwitch(2)->opacity(), 255);  // dimmed while it does not react
     r.h.advance(2 * kFrame);
     EXPECT_TRUE(d.switchLive(2));
+    EXPECT_EQ(d.girlSwitch(2)->opacity(), 255);
+    EXPECT_LT(d.girlSwitch(1)->opacity(), 255);
 
     // Girl 2's first category reacts at once after the switch.
     r.dress(6, 2);
