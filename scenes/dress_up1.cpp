@@ -318,6 +318,9 @@ void GamePlaySceneDressUp1::takePhoto() {
     for (eng::Node* b : buttons_)
         if (b) b->setVisible(false);
     if (bar_) bar_->setVisible(false);
+    // The switches are buttons too: the photo shows the girl alone.
+    for (eng::Node* s : switches_)
+        if (s) s->setVisible(false);
     hideSoundBtn();
     setScale(1, 1);
     game_.engine.textures().removeAll();
@@ -334,6 +337,8 @@ void GamePlaySceneDressUp1::onScreenShot(bool succeeded, const std::string& path
     setSceneScale(*this);
     if (home1_) home1_->setVisible(true);
     showCategoryButtons();
+    for (eng::Node* s : switches_)
+        if (s) s->setVisible(true);
     showSoundBtn();
     if (succeeded) {
         game_.host.SendMessageWithParams("savePhoto");

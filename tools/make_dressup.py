@@ -377,7 +377,7 @@ def dress_up_scene():
         girl = 2 if name.endswith("1") else 1
         children.append(nodes.sprite(name, f"DressUp/switch{girl}.png", position=list(pos), z=3))
         names.node(name, "sprite")
-        names.drives(name, "opacity")   # the code dims the switch while it does not react
+        names.drives(name, "opacity", "visible")   # dimmed while asleep, hidden for the photo
     btns = []
     for c in range(1, 11):
         y = BTN_YS[(c - 1) % 5]

@@ -13,6 +13,7 @@
 #include "engine.h"
 #include "files.h"
 #include "harness.h"
+#include "menu.h"
 #include "menus/scene_frame.h"
 #include "promo/promotion.h"
 #include "scenes/dress_up1.h"
@@ -36,6 +37,13 @@ const std::string kSavePhoto = R"({"calling_method_name":"savePhoto"})";
 
 // The picture a sprite shows.
 std::string pic(const eng::Sprite* s) { return s && s->texture() ? s->texture()->name() : ""; }
+
+// How many web addresses the game has opened.
+int opened(bmtest::Harness& h) {
+    int n = 0;
+    for (const eng::TraceRecord& rec : h.trace().records()) n += rec.event == "open-url";
+    return n;
+}
 
 int count(const std::vector<std::string>& v, const std::string& what) {
     return static_cast<int>(std::count(v.begin(), v.end(), what));
@@ -239,10 +247,8 @@ TEST(DressUp, TheRatePopupWaitsForACategoryFourArrivalAfterOneToFour) {
     D& d = *r.d;
     const eng::Vec2 rateAt = r.h.centreOf(*d.rateButton());
     // Its buttons do nothing while it is hidden (the rate button would leave for the store).
-    const size_t tracedBefore = r.h.trace().records().size();
     r.h.tap(rateAt);
-    for (size_t i = tracedBefore; i < r.h.trace().records().size(); ++i)
-        EXPECT_NE(r.h.trace().records()[i].event, "url");
+    EXPECT_EQ(opened(r.h), 0);
     EXPECT_FALSE(d.rateUs()->isVisible());
 
     for (int c : {4, 1, 2, 3}) r.dress(c);
@@ -270,12 +276,35 @@ TEST(DressUp, TheRatePopupWaitsForACategoryFourArrivalAfterOneToFour) {
     EXPECT_FLOAT_EQ(d.rateUs()->scaleX(), 0.01f);
 }
 
+TEST(DressUp, TheRateButtonOpensTheStorePageAndBringsTheButtonsBack) {
+    DressRun r;
+    r.passBanner();
+    D& d = *r.d;
+    for (int c : {1, 2, 3, 4}) r.dress(c);
+    ASSERT_TRUE(d.rateUs()->isVisible());
+    r.h.advance(1.1);
+    r.tapNode(d.rateButton());
+    EXPECT_EQ(opened(r.h), 1);
+    EXPECT_FLOAT_EQ(d.rateUs()->scaleX(), 0.01f);
+    EXPECT_TRUE(d.categoryButton(5)->isVisible());
+    EXPECT_FLOAT_EQ(d.categoryButton(5)->scaleX(), 1.0f);
+    // Hidden again, its place does nothing.
+    r.tapNode(d.rateButton());
+    EXPECT_EQ(opened(r.h), 1);
+}
+
 // Every later arrival shows the panel again; the arrival that completes both conditions
 // shows the game-done panel alone; one popup sound, not ten.
 TEST(DressUp, GameDoneShowsAtEveryArrivalOnceAllTenAreUsed) {
     DressRun r;
     r.passBanner();
     D& d = *r.d;
+    // Its buttons do nothing while it is hidden.
+    r.tapNode(d.doneButton("home"));
+    r.tapNode(d.doneButton("reply"));
+    r.h.advance(0.6);
+    ASSERT_EQ(r.h.scenesEntered().back(), kName);
+    ASSERT_EQ(r.h.find(kName), &d);
     for (int c : {1, 2, 3, 5}) r.dress(c);
     r.switchTo(2);
     for (int c = 6; c <= 10; ++c) r.dress(c);
@@ -318,11 +347,15 @@ TEST(DressUp, APhotoClosesTheGateHidesTheButtonsAndIsSaved) {
     EXPECT_FALSE(d.isSceneTouchEnable());
     EXPECT_FALSE(d.smallHome()->isVisible());
     EXPECT_FALSE(d.categoryButton(1)->isVisible());
+    EXPECT_FALSE(d.girlSwitch(1)->isVisible());
+    EXPECT_FALSE(d.soundMenu()->isVisible());
     EXPECT_EQ(count(r.h.hostMessages(), kSavePhoto), 0);
     r.h.touchUp(r.h.centreOf(*d.camera()));
     r.h.advance(3 * kFrame);
     EXPECT_TRUE(d.isSceneTouchEnable());
     EXPECT_TRUE(d.smallHome()->isVisible());
+    EXPECT_TRUE(d.girlSwitch(1)->isVisible());
+    EXPECT_TRUE(d.soundMenu()->isVisible());
     for (int c = 1; c <= D::kCategories; ++c) EXPECT_EQ(d.categoryButton(c)->isVisible(), c <= 5);
     EXPECT_EQ(count(r.h.hostMessages(), kSavePhoto), 1);
     ASSERT_TRUE(fs::exists(pictures));
