@@ -64,6 +64,7 @@ public:
     bool switchLive(int s) const { return switchLive_.at(s - 1); }
     int uses(int c) const { return uses_.at(c - 1); }
     bool ratePending() const { return ratePending_; }
+    bool photoRunning() const { return photo_; }  // from the camera tap to onScreenShot
     eng::Node* categoryButton(int c) const { return buttons_.at(c - 1); }
     eng::Node* girlSwitch(int s) const { return switches_.at(s - 1); }
     eng::Node* strip() const { return grid_; }

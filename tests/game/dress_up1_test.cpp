@@ -344,6 +344,7 @@ TEST(DressUp, APhotoClosesTheGateHidesTheButtonsAndIsSaved) {
     ASSERT_FLOAT_EQ(d.camera()->scaleX(), 1.0f);
     const fs::path pictures = fs::path(r.h.dataDir()) / "Pictures";
     r.h.touchDown(r.h.centreOf(*d.camera()));
+    EXPECT_TRUE(d.photoRunning());
     EXPECT_FALSE(d.isSceneTouchEnable());
     EXPECT_FALSE(d.smallHome()->isVisible());
     EXPECT_FALSE(d.categoryButton(1)->isVisible());
@@ -352,6 +353,7 @@ TEST(DressUp, APhotoClosesTheGateHidesTheButtonsAndIsSaved) {
     EXPECT_EQ(count(r.h.hostMessages(), kSavePhoto), 0);
     r.h.touchUp(r.h.centreOf(*d.camera()));
     r.h.advance(3 * kFrame);
+    EXPECT_FALSE(d.photoRunning());
     EXPECT_TRUE(d.isSceneTouchEnable());
     EXPECT_TRUE(d.smallHome()->isVisible());
     EXPECT_TRUE(d.girlSwitch(1)->isVisible());
