@@ -65,7 +65,7 @@ CATEGORIES = [(1, "shirt", "shirt"), (1, "cap", "cap"), (1, "bag", "Bag"), (1, "
 # The item each category button shows.
 ICON_ITEM = [0, 2, 5, 1, 3, 4, 9, 6, 5, 7]
 # How far each kind's canvas grows about the part's centre (half-width, half-height, kit px).
-CANVAS = {"shirt": (64, 94), "dress": (76, 124), "cap": (104, 62), "bag": (70, 96),
+CANVAS = {"shirt": (64, 94), "dress": (76, 132), "cap": (104, 62), "bag": (70, 96),
           "glasses": (64, 30), "shoe": (36, 54)}
 
 
@@ -146,7 +146,15 @@ def dress(pen, n, box):
         skirt = ("M62 296 H158 L176 372 Q182 392 164 392 Q150 404 136 392 Q122 404 110 392 Q98 404 84 392 "
                  "Q70 404 56 392 Q38 392 44 372 Z")
     fill, shade = COLOURS[n]
-    out = pen.shaded(top, C(fill), C(shade), rect_d(148, 180, 30, 150))
+    # A pinafore over girl 2's blue top, so that her blue sleeves belong to every dress.
+    out = pen.shaded(top, C("blue"), C("blueShade"), rect_d(148, 180, 30, 150))
+    collar = ("M110 193 Q100 208 86 202 Q78 194 84 184 Q98 190 110 193 Z "
+              "M110 193 Q120 208 134 202 Q142 194 136 184 Q122 190 110 193 Z")
+    out += f'<path d="{collar}" fill="{C("white")}"/>'
+    bib = "M80 230 Q80 222 88 222 H132 Q140 222 140 230 L146 300 H74 Z"
+    out += (f'<path d="M84 224 L76 186 M136 224 L144 186" stroke-width="14"/>'
+            f'<path d="M84 224 L76 186 M136 224 L144 186" stroke="{C(fill)}" stroke-width="7"/>')
+    out += dressed(pen, bib, n, box, rect_d(124, 216, 30, 90))
     out += dressed(pen, skirt, n, box, "M150 296 L200 296 L200 420 L160 420 Z")
     belt = COLOURS[(n + 4) % 12][0]
     out += f'<path d="{rect_d(58, 290, 104, 14, 6)}" fill="{C(belt)}"/>'
