@@ -5,6 +5,7 @@
 #include "menus/level_selection.h"
 #include "menus/main_menu.h"
 #include "menus/placeholder_level.h"
+#include "scenes/dress_up1.h"
 #include "scenes/item_collection1.h"
 
 namespace bm {
@@ -37,7 +38,7 @@ const std::vector<SceneValues>& sceneTable() {
         {S::Zoo, "GamePlaySceneZoo", "Zoo", eng::Vec2{90, 885}, eng::Vec2{200, 885},
          eng::Vec2{580, 885}, true, false, 30, true, S::DressUp1, nullptr},
         {S::DressUp1, "GamePlaySceneDressUp1", "DressUP", std::nullopt, std::nullopt,
-         std::nullopt, false, true, 100, true, std::nullopt, nullptr},
+         std::nullopt, false, true, 100, true, std::nullopt, &GamePlaySceneDressUp1::createScene},
         {S::LevelSelection, "GamePlaySceneLevelSelection", "SelectionScene", eng::Vec2{310, 106},
          std::nullopt, eng::Vec2{425, 106}, false, true, 30, false, std::nullopt,
          &GamePlaySceneLevelSelection::createScene},

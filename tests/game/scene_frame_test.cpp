@@ -16,6 +16,7 @@
 #include "menu.h"
 #include "menus/placeholder_level.h"
 #include "menus/scene_frame.h"
+#include "scenes/dress_up1.h"
 #include "particles.h"
 #include "physics.h"
 #include "promo/promotion.h"
@@ -426,11 +427,13 @@ TEST(SceneFrame, TheNextButtonsFollowTheChain) {
         f = dynamic_cast<bm::SceneFrame*>(r.h.find(name));
         ASSERT_NE(f, nullptr);
     }
-    // The dress-up leads on with buttons of its own; its stand-in only has the way home.
+    // The dress-up leads on with buttons of its own: its small home button goes home.
     EXPECT_EQ(f->nextButton(), nullptr);
-    ASSERT_NE(f->homeButton(), nullptr);
+    EXPECT_EQ(f->homeButton(), nullptr);
+    auto* dressUp = dynamic_cast<bm::GamePlaySceneDressUp1*>(f);
+    ASSERT_NE(dressUp, nullptr);
     r.passBanner(*f);
-    r.h.tap(f->homeButton()->position());
+    r.h.tap(dressUp->smallHome()->position());
     r.h.advance(0.5);
     EXPECT_EQ(r.lastScene(), "MainMenu");
 }

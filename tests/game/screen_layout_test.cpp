@@ -25,6 +25,7 @@
 #include "menus/main_menu.h"
 #include "menus/rss_apps_policy.h"
 #include "menus/scene_frame.h"
+#include "scenes/dress_up1.h"
 #include "promo/main_ad.h"
 #include "promo/promotion.h"
 #include "release_config.h"
@@ -121,6 +122,12 @@ void startFrame(ScreenRun& r, SceneId id) {
     r.h.tap(kCross);
     r.h.advance(2.0);
     ASSERT_FALSE(frame->bannerWaiting());
+    if (id == SceneId::DressUp1) {  // buttons of its own
+        const auto* dressUp = dynamic_cast<bm::GamePlaySceneDressUp1*>(frame);
+        r.buttons.push_back(button("home", dressUp->smallHome(), "scene MainMenu"));
+        r.buttons.push_back(button("sound", frame->soundToggle(), "sound"));
+        return;
+    }
     r.buttons.push_back(button("home", frame->homeButton(), "scene MainMenu"));
     if (v.next) {
         r.buttons.push_back(
