@@ -235,11 +235,16 @@ bool Engine::wantsDraw() const {
     return !config_.headless && !paused_;
 }
 
+Scene* Engine::shownScene() const {
+    const bool firstHalf = outgoing_ && fadeElapsed_ < fadeLength_ / 2;
+    return firstHalf ? outgoing_.get() : running_.get();
+}
+
 void Engine::draw() {
     renderer_->setView(frameSize(), designSize());
     renderer_->beginFrame({0, 0, 0, 255});
     const bool firstHalf = outgoing_ && fadeElapsed_ < fadeLength_ / 2;
-    Scene* shown = firstHalf ? outgoing_.get() : running_.get();
+    Scene* shown = shownScene();
     if (shown) renderer_->drawTree(*shown);
     if (outgoing_ && fadeLength_ > 0) {
         const double half = fadeLength_ / 2;
@@ -258,6 +263,7 @@ void Engine::draw() {
     }
     if (window_) SDL_RenderPresent(sdlRenderer_);
     drawRequested_ = false;
+    ++drawn_;
 }
 
 void Engine::captureScreen(std::string fileName,

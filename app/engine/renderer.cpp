@@ -25,6 +25,24 @@ namespace {
 // draws a shifted half quad. Keep a 4x margin and split bigger quads into a grid of small ones.
 constexpr double kSoftwareTriangleLimit = double(1u << 29);
 
+// SDL's software renderer blits a quad whose corners run bottom left, bottom right, top right,
+// top left on screen (its fast path, taken when the triangles share the 1-3 diagonal); mirrored
+// corners reach its triangle filler. Reorders a mirrored upright rectangle, with its uv, into
+// that order; true if the quad is such a rectangle.
+bool makeUpright(Vec2 (&c)[4], Vec2 (&uv)[4]) {
+    const bool upright = c[0].y == c[1].y && c[1].x == c[2].x && c[2].y == c[3].y && c[3].x == c[0].x;
+    if (!upright || c[0].x == c[1].x || c[1].y == c[2].y) return false;
+    if (c[0].x > c[1].x) {
+        std::swap(c[0], c[1]), std::swap(c[2], c[3]);
+        std::swap(uv[0], uv[1]), std::swap(uv[2], uv[3]);
+    }
+    if (c[1].y < c[2].y) {  // pixel y runs down: the top edge must have the smaller y
+        std::swap(c[0], c[3]), std::swap(c[1], c[2]);
+        std::swap(uv[0], uv[3]), std::swap(uv[1], uv[2]);
+    }
+    return true;
+}
+
 int softwareSplits(const Vec2 (&c)[4], SDL_Texture* texture) {
     int tw = 0, th = 0;
     if (!texture || SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th) != 0) return 1;
@@ -107,16 +125,17 @@ void Renderer::drawQuad(SDL_Texture* texture, Rect uv, Size quadSize, const Affi
     const Affine m = view_ * world;
     const float w = quadSize.width, h = quadSize.height;
     // Corners counter-clockwise from the bottom left, in node space.
-    const Vec2 corners[4] = {m.apply(Vec2{0, 0}), m.apply(Vec2{w, 0}), m.apply(Vec2{w, h}),
-                             m.apply(Vec2{0, h})};
+    Vec2 corners[4] = {m.apply(Vec2{0, 0}), m.apply(Vec2{w, 0}), m.apply(Vec2{w, h}),
+                       m.apply(Vec2{0, h})};
     // Our uv has y up from the picture's bottom; SDL's runs down from its top.
     float u0 = uv.minX(), u1 = uv.maxX();
     float v0 = 1 - uv.minY(), v1 = 1 - uv.maxY();
     if (flipX) std::swap(u0, u1);
     if (flipY) std::swap(v0, v1);
-    const Vec2 tex[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+    Vec2 tex[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
     const SDL_BlendMode blend = mode == Blend::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
-    const int n = software_ ? softwareSplits(corners, texture) : 1;
+    const bool blit = makeUpright(corners, tex);
+    const int n = software_ && !blit ? softwareSplits(corners, texture) : 1;
     if (n == 1) {
         push(texture, blend, corners, tex, color);
         return;
@@ -157,7 +176,8 @@ void Renderer::push(SDL_Texture* texture, int blend, const Vec2 (&corners)[4], c
     const SDL_Color c{color.r, color.g, color.b, color.a};
     for (int i = 0; i < 4; ++i)
         vertices_.push_back(SDL_Vertex{{corners[i].x, corners[i].y}, c, {uv[i].x, uv[i].y}});
-    for (int i : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + i);
+    // Split along the 1-3 diagonal: the one SDL's software renderer turns back into a blit.
+    for (int i : {0, 1, 3, 1, 2, 3}) indices_.push_back(base + i);
 }
 
 void Renderer::flush() {

@@ -669,6 +669,7 @@ TEST(ProgressToAction, MovesThePercentageOnTimeAndHandsBackTheRest) {
 
 // SDL's software rasteriser overflows on big textured triangles (a full-screen background): the
 // renderer must split them, or half the quad is drawn shifted (or SDL reads past the texture).
+// Upright quads go to SDL's blit instead, mirrored ones too (its filler would get them whole).
 TEST(SoftwareRenderer, AFullScreenBackgroundDrawsWholeWithoutASeam) {
     SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 640, 960, 32, SDL_PIXELFORMAT_ABGR8888);
     SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
@@ -679,22 +680,40 @@ TEST(SoftwareRenderer, AFullScreenBackgroundDrawsWholeWithoutASeam) {
     SDL_Rect left{0, 0, 640, 1920};
     SDL_FillRect(pic, &left, SDL_MapRGBA(pic->format, 255, 0, 0, 255));
     SDL_Texture* tex = SDL_CreateTextureFromSurface(sdl, pic);
-    {
-        Renderer r(sdl);
-        r.setView({640, 960}, {640, 960});
-        r.beginFrame(kBlack);
-        r.drawQuad(tex, {{0, 0}, {1, 1}}, {640, 960}, Affine::identity(), kWhite);
-        r.endFrame();
-    }
-    SDL_RenderFlush(sdl);
     auto at = [&](int x, int y) {
         const uint8_t* p = static_cast<uint8_t*>(target->pixels) + y * target->pitch + x * 4;
         return Color4B{p[0], p[1], p[2], p[3]};
     };
-    // Points on both sides of the quad's diagonal, all over the screen.
-    for (int y : {40, 300, 480, 700, 920}) {
-        EXPECT_TRUE(near(at(200, y), kRed, 8)) << "at (200, " << y << ")";
-        EXPECT_TRUE(near(at(440, y), kBlue, 8)) << "at (440, " << y << ")";
+    const Affine centre = Affine::translation(320, 480), back = Affine::translation(-320, -480);
+    struct Case {
+        const char* name;
+        Affine world;
+        bool flipX;
+        bool mirrored;  // red on the right
+    } cases[] = {
+        {"upright", Affine::identity(), false, false},
+        {"flipped picture", Affine::identity(), true, true},
+        {"negative x scale", Affine::translation(640, 0) * Affine::scaling(-1, 1), false, true},
+        {"negative y scale", Affine::translation(0, 960) * Affine::scaling(1, -1), false, false},
+        {"both mirrored", Affine::translation(640, 960) * Affine::scaling(-1, -1), true, false},
+        {"turned half round", centre * Affine::rotation(180) * back, false, true},
+        {"turned a little", centre * Affine::rotation(0.5f) * back, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            Renderer r(sdl);
+            r.setView({640, 960}, {640, 960});
+            r.beginFrame(kBlack);
+            r.drawQuad(tex, {{0, 0}, {1, 1}}, {640, 960}, c.world, kWhite, c.flipX);
+            r.endFrame();
+        }
+        SDL_RenderFlush(sdl);
+        // Points on both sides of the quad's diagonal, all over the screen.
+        for (int y : {40, 300, 480, 700, 920}) {
+            EXPECT_TRUE(near(at(200, y), c.mirrored ? kBlue : kRed, 8)) << "at (200, " << y << ")";
+            EXPECT_TRUE(near(at(440, y), c.mirrored ? kRed : kBlue, 8)) << "at (440, " << y << ")";
+        }
     }
     SDL_DestroyTexture(tex);
     SDL_FreeSurface(pic);
