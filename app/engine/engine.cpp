@@ -22,6 +22,9 @@ namespace eng {
 
 namespace {
 
+// Wall time a frame may spend uploading pictures decoded ahead (seconds).
+constexpr double kUploadBudget = 0.004;
+
 std::string withSlash(std::string dir) {
     if (!dir.empty() && dir.back() != '/') dir += '/';
     return dir;
@@ -60,10 +63,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
                                    config_.windowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window_) logLine(std::string("ENGINE: cannot open a window: ") + SDL_GetError());
         configureRenderHints();
-        if (window_) {
-            sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-            if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-        }
+        if (window_) sdlRenderer_ = createWindowRenderer(window_);
         if (!sdlRenderer_) {
             logLine(std::string("ENGINE: no renderer, drawing off screen: ") + SDL_GetError());
             target_ = SDL_CreateRGBSurfaceWithFormat(0, 640, 960, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -83,6 +83,9 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
         trace_->write("store", {{"key", key}, {"value", value}});
     });
     textures_ = std::make_unique<TextureCache>(*files_);
+    // A window decodes pictures ahead on loader threads; headless ones decode when drawn, at
+    // full size, so that screenshots stay the same whatever the machine.
+    textures_->setDecodeAhead(window_ != nullptr);
     audio_ = std::make_unique<Audio>(*files_);
     audio_->setObserver([this](const AudioEvent& e) {
         switch (e.kind) {
@@ -105,7 +108,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
     });
     events_ = std::make_unique<EventDispatcher>();
     renderer_ = std::make_unique<Renderer>(sdlRenderer_);
-    renderer_->setView(frameSize(), designSize());
+    frameSizeChanged();
     particles_ = std::make_unique<ParticleCache>(*files_);
     SceneReaderOptions sceneOptions;
     sceneOptions.particleFactory = [this](const std::string& plist) -> NodePtr {
@@ -138,12 +141,23 @@ Engine::~Engine() {
     SDL_Quit();
 }
 
-Size Engine::frameSize() const {
+Size Engine::frameSize() const { return frameSize_; }
+
+void Engine::frameSizeChanged() {
     int w = 0, h = 0;
     if (window_ && sdlRenderer_ && SDL_GetRendererOutputSize(sdlRenderer_, &w, &h) == 0 && w > 0 && h > 0)
-        return {static_cast<float>(w), static_cast<float>(h)};
-    if (target_) return {static_cast<float>(target_->w), static_cast<float>(target_->h)};
-    return designSize();
+        frameSize_ = {static_cast<float>(w), static_cast<float>(h)};
+    else if (target_)
+        frameSize_ = {static_cast<float>(target_->w), static_cast<float>(target_->h)};
+    else
+        frameSize_ = designSize();
+    renderer_->setView(frameSize_, designSize());
+    // Pictures are made at twice the design size: a window no bigger than the design area
+    // shows them at half their pixels, so they are kept at that size.
+    if (window_) {
+        const bool small = frameSize_.width <= designSize().width && frameSize_.height <= designSize().height;
+        textures_->setReduction(small ? 2 : 1);
+    }
 }
 
 float Engine::viewScaleX() const { return frameSize().width / designSize().width; }
@@ -241,7 +255,6 @@ Scene* Engine::shownScene() const {
 }
 
 void Engine::draw() {
-    renderer_->setView(frameSize(), designSize());
     renderer_->beginFrame({0, 0, 0, 255});
     const bool firstHalf = outgoing_ && fadeElapsed_ < fadeLength_ / 2;
     Scene* shown = shownScene();
@@ -309,7 +322,11 @@ int Engine::run() {
             // A screenshot shows its own step, even when the loop catches up several.
             if (!shots_.empty() && i + 1 < due) draw();
         }
-        if (due > 0 && wantsDraw()) draw();
+        if (due > 0 && wantsDraw()) {
+            // Pictures decoded ahead for a scene still fading in go up a few at a time.
+            textures_->uploadDecoded(sdlRenderer_, kUploadBudget);
+            draw();
+        }
         if (!ended_) clock.sleepUntil(pacer.nextDeadline());
     }
     return exitCode_;
@@ -384,6 +401,7 @@ void Engine::handleEvent(const SDL_Event& e) {
             enterForeground();
             break;
         case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) frameSizeChanged();
             if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) enterBackground();
             else if (e.window.event == SDL_WINDOWEVENT_RESTORED && paused_) enterForeground();
             break;

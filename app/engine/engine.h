@@ -150,6 +150,7 @@ private:
     void pumpEvents();
     void handleEvent(const SDL_Event& e);
     void tick();
+    void frameSizeChanged();
     void update(double dt);
     void draw();
     void finishTransition();
@@ -165,6 +166,7 @@ private:
     bool ended_ = false;
     int exitCode_ = 0;
     bool drawRequested_ = false;
+    Size frameSize_;  // the output in pixels, read again when the window changes
     std::map<int, Touch> touches_;
 
     SDL_Window* window_ = nullptr;

@@ -20,6 +20,66 @@ void configureRenderHints() {
 
 namespace {
 
+// True when the renderer draws through an OpenGL that rasterises on the CPU (Mesa's llvmpipe,
+// softpipe or swrast): its context is current right after creation.
+bool drawsOnSoftwareGl(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name) return false;
+    if (std::string(info.name).rfind("opengl", 0) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!getString) return false;
+    constexpr unsigned kGlRenderer = 0x1F01;
+    const unsigned char* name = getString(kGlRenderer);
+    if (!name) return false;
+    const std::string gl(reinterpret_cast<const char*>(name));
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        if (gl.find(soft) != std::string::npos) return true;
+    return false;
+}
+
+// Without a GPU device node OpenGL can only be Mesa's software one: not even worth loading.
+bool gpuDevicePresent() {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
+        if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
+    return std::filesystem::exists("/dev/nvidiactl", ec);
+}
+
+int driverIndex(const std::string& name) {
+    for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+        SDL_RendererInfo info{};
+        if (SDL_GetRenderDriverInfo(i, &info) == 0 && info.name && name == info.name) return i;
+    }
+    return -1;
+}
+
+}  // namespace
+
+SDL_Renderer* createWindowRenderer(SDL_Window* window) {
+    // SDL's software renderer draws into the window's own framebuffer, not through an OpenGL
+    // texture (which would load a software GL stack of some 60 MB to copy the same pixels).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (const char* forced = SDL_getenv("BM_RENDERER"); forced && *forced) {
+        const int index = driverIndex(forced);
+        if (index < 0) {
+            logLine(std::string("ENGINE: no renderer named '") + forced + "' (BM_RENDERER), choosing one");
+        } else if (SDL_Renderer* r = SDL_CreateRenderer(window, index, 0)) {
+            return r;
+        } else {
+            logLine(std::string("ENGINE: cannot make the '") + forced + "' renderer: " + SDL_GetError());
+        }
+    }
+    if (!gpuDevicePresent()) return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED)) {
+        if (!drawsOnSoftwareGl(r)) return r;
+        SDL_DestroyRenderer(r);
+    }
+    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
+namespace {
+
 // SDL's software triangle filler works in 32-bit fixed point: 8 x triangle area (pixels) x the
 // texture's larger side must stay below 2^31, or it reads outside the texture and crashes or
 // draws a shifted half quad. Keep a 4x margin and split bigger quads into a grid of small ones.
@@ -115,8 +175,10 @@ void Renderer::drawTree(Node& root) {
 void Renderer::drawQuad(const TexturePtr& texture, Rect uv, Size quadSize, const Affine& world,
                         Color4B color, bool flipX, bool flipY, Blend mode) {
     if (!texture || color.a == 0) return;
-    if (SDL_Texture* t = texture->sdlTexture(renderer_))
-        drawQuad(t, uv, quadSize, world, color, flipX, flipY, mode);
+    SDL_Texture* t = texture->sdlTexture(renderer_);
+    if (!t) return;
+    if (mode == Blend::Normal && color.a == 255 && texture->isOpaque()) mode = Blend::Opaque;
+    drawQuad(t, uv, quadSize, world, color, flipX, flipY, mode);
 }
 
 void Renderer::drawQuad(SDL_Texture* texture, Rect uv, Size quadSize, const Affine& world,
@@ -133,7 +195,9 @@ void Renderer::drawQuad(SDL_Texture* texture, Rect uv, Size quadSize, const Affi
     if (flipX) std::swap(u0, u1);
     if (flipY) std::swap(v0, v1);
     Vec2 tex[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
-    const SDL_BlendMode blend = mode == Blend::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+    const SDL_BlendMode blend = mode == Blend::Additive ? SDL_BLENDMODE_ADD
+                                : mode == Blend::Opaque ? SDL_BLENDMODE_NONE
+                                                        : SDL_BLENDMODE_BLEND;
     const bool blit = makeUpright(corners, tex);
     const int n = software_ && !blit ? softwareSplits(corners, texture) : 1;
     if (n == 1) {
@@ -186,13 +250,13 @@ void Renderer::flush() {
     if (!batchTexture_)
         SDL_SetRenderDrawBlendMode(renderer_, static_cast<SDL_BlendMode>(batchBlend_));
     // A texture's blend mode is read when its geometry is drawn; sprites share textures, so an
-    // additive batch switches the mode for its own call only.
-    const bool additive = batchTexture_ && batchBlend_ == SDL_BLENDMODE_ADD;
-    if (additive) SDL_SetTextureBlendMode(batchTexture_, SDL_BLENDMODE_ADD);
+    // additive or opaque batch switches the mode for its own call only.
+    const bool special = batchTexture_ && batchBlend_ != SDL_BLENDMODE_BLEND;
+    if (special) SDL_SetTextureBlendMode(batchTexture_, static_cast<SDL_BlendMode>(batchBlend_));
     SDL_RenderGeometry(renderer_, batchTexture_, vertices_.data(),
                        static_cast<int>(vertices_.size()), indices_.data(),
                        static_cast<int>(indices_.size()));
-    if (additive) {
+    if (special) {
         SDL_RenderFlush(renderer_);  // SDL batches too: draw before the mode changes back
         SDL_SetTextureBlendMode(batchTexture_, SDL_BLENDMODE_BLEND);
     }

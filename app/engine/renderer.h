@@ -13,14 +13,21 @@
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Vertex;
+struct SDL_Window;
 
 namespace eng {
 
 // Sets the SDL hints our drawing relies on (render batching). Call before SDL_CreateRenderer.
 void configureRenderHints();
 
-// How a textured quad mixes with what is under it: normal alpha, or added light (glows, sparks).
-enum class Blend { Normal, Additive };
+// Makes the renderer for a window: the one BM_RENDERER names ("software", "opengl", ...) if
+// set; else the GPU's, unless its OpenGL is itself drawn in software, where SDL's software
+// renderer on the window's framebuffer costs less. nullptr if none can be made.
+SDL_Renderer* createWindowRenderer(SDL_Window* window);
+
+// How a textured quad mixes with what is under it: normal alpha, added light (glows, sparks), or
+// covering it (a picture without see-through pixels, drawn fully opaque: no blending needed).
+enum class Blend { Normal, Additive, Opaque };
 
 class Renderer {
 public:
@@ -52,6 +59,7 @@ public:
     // Draws the `uv` part of a texture (normalised, origin at the picture's bottom left, y up)
     // on the node-space quad (0, 0)-(quadSize), mapped to design space by `world`. Colour is
     // tint (rgb) and opacity (a), straight alpha. Flips mirror the picture inside the quad.
+    // A normal quad of an opaque picture at full opacity is drawn without blending.
     void drawQuad(const TexturePtr& texture, Rect uv, Size quadSize, const Affine& world,
                   Color4B color, bool flipX = false, bool flipY = false,
                   Blend blend = Blend::Normal);
