@@ -24,6 +24,7 @@ namespace {
 
 // Wall time a frame may spend uploading pictures decoded ahead (seconds).
 constexpr double kUploadBudget = 0.004;
+constexpr int kHeadlessAudioFrames = 256;
 
 std::string withSlash(std::string dir) {
     if (!dir.empty() && dir.back() != '/') dir += '/';
@@ -86,7 +87,9 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
     // A window decodes pictures ahead on loader threads; headless ones decode when drawn, at
     // full size, so that screenshots stay the same whatever the machine.
     textures_->setDecodeAhead(window_ != nullptr);
-    audio_ = std::make_unique<Audio>(*files_);
+    // Headless, the dummy device's thread sleeps one buffer between rounds and closing waits for
+    // it: a short buffer ends the run at once.
+    audio_ = std::make_unique<Audio>(*files_, config_.headless ? kHeadlessAudioFrames : 2048);
     audio_->setObserver([this](const AudioEvent& e) {
         switch (e.kind) {
             case AudioEvent::MusicPlay:

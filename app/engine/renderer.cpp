@@ -1,13 +1,16 @@
 #include "renderer.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <system_error>
+#include <vector>
 
 #include "log.h"
 
@@ -272,6 +275,41 @@ void Renderer::endFrame() {
     anyQuad_ = false;
 }
 
+namespace {
+
+// Writes RGB rows as a PNG at a fast compression level: screenshots are many and short-lived,
+// so speed matters more than the last few percent of size. Returns an error text, or empty.
+std::string writeRgbPng(const std::string& path, int w, int h, const std::vector<uint8_t>& rgb) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
+    if (!file) return "cannot open it for writing";
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return "no memory for the encoder";
+    }
+    std::vector<png_bytep> rows(static_cast<size_t>(h));
+    for (int y = 0; y < h; ++y)
+        rows[y] = const_cast<png_bytep>(rgb.data() + static_cast<size_t>(y) * w * 3);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return "the encoder failed";
+    }
+    png_init_io(png, file.get());
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
+                 PNG_FILTER_TYPE_BASE);
+    png_set_rows(png, info, rows.data());
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_destroy_write_struct(&png, &info);
+    if (std::fflush(file.get()) != 0) return "cannot write it";
+    return {};
+}
+
+}  // namespace
+
 bool Renderer::savePng(const std::string& path) {
     flush();
     int w = 0, h = 0;
@@ -279,34 +317,23 @@ bool Renderer::savePng(const std::string& path) {
         logLine("CAPTURE: no output to read for " + path + ": " + SDL_GetError());
         return false;
     }
-    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!shot) {
-        logLine("CAPTURE: no memory for a " + std::to_string(w) + "x" + std::to_string(h) +
-                " picture: " + SDL_GetError());
+    // What the screen shows is opaque, whatever alpha the target kept: RGB is all there is.
+    std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, rgb.data(), w * 3) != 0) {
+        logLine("CAPTURE: cannot read the frame for " + path + ": " + SDL_GetError());
         return false;
     }
-    bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels,
-                                   shot->pitch) == 0;
-    if (!ok) {
-        logLine("CAPTURE: cannot read the frame for " + path + ": " + SDL_GetError());
-    } else {
-        // What the screen shows is opaque, whatever alpha the target kept.
-        for (int y = 0; y < h; ++y) {
-            auto* row = static_cast<uint8_t*>(shot->pixels) + y * shot->pitch;
-            for (int x = 0; x < w; ++x) row[4 * x + 3] = 255;
-        }
-        const std::string temp = path + ".part";
-        std::error_code ec;
-        if (IMG_SavePNG(shot, temp.c_str()) != 0) {
-            logLine("CAPTURE: cannot write " + temp + ": " + IMG_GetError());
-            ok = false;
-        } else if (std::filesystem::rename(temp, path, ec); ec) {
-            logLine("CAPTURE: cannot replace " + path + ": " + ec.message());
-            ok = false;
-        }
-        if (!ok) std::filesystem::remove(temp, ec);
+    const std::string temp = path + ".part";
+    std::error_code ec;
+    bool ok = true;
+    if (const std::string error = writeRgbPng(temp, w, h, rgb); !error.empty()) {
+        logLine("CAPTURE: cannot write " + temp + ": " + error);
+        ok = false;
+    } else if (std::filesystem::rename(temp, path, ec); ec) {
+        logLine("CAPTURE: cannot replace " + path + ": " + ec.message());
+        ok = false;
     }
-    SDL_FreeSurface(shot);
+    if (!ok) std::filesystem::remove(temp, ec);
     return ok;
 }
 
