@@ -155,6 +155,7 @@ void Engine::frameSizeChanged() {
     else
         frameSize_ = designSize();
     renderer_->setView(frameSize_, designSize());
+    renderer_->invalidate();
     // Pictures are made at twice the design size: a window no bigger than the design area
     // shows them at half their pixels, so they are kept at that size.
     if (window_) {
@@ -258,6 +259,8 @@ Scene* Engine::shownScene() const {
 }
 
 void Engine::draw() {
+    // A window's output after a present holds nothing to read back: a capture draws afresh.
+    if (!shots_.empty()) renderer_->invalidate();
     renderer_->beginFrame({0, 0, 0, 255});
     const bool firstHalf = outgoing_ && fadeElapsed_ < fadeLength_ / 2;
     Scene* shown = shownScene();
@@ -269,7 +272,8 @@ void Engine::draw() {
         renderer_->fillRect({{0, 0}, designSize()}, {0, 0, 0, alpha});
     }
     if (drawOverlay) drawOverlay(*renderer_);
-    renderer_->endFrame();
+    // A frame the same as the one before is not sent again: the output still shows it.
+    const bool sent = renderer_->endFrame();
     auto shots = std::move(shots_);
     shots_.clear();
     for (auto& shot : shots) {
@@ -277,9 +281,9 @@ void Engine::draw() {
         trace_->write(shot.done ? "capture" : "screenshot", {{"path", shot.path}, {"ok", ok}});
         if (shot.done) tasks_.post([done = std::move(shot.done), ok, path = shot.path] { done(ok, path); });
     }
-    if (window_) SDL_RenderPresent(sdlRenderer_);
+    if (window_ && sent) SDL_RenderPresent(sdlRenderer_);
     drawRequested_ = false;
-    ++drawn_;
+    if (sent) ++drawn_;
 }
 
 void Engine::captureScreen(std::string fileName,
@@ -405,6 +409,9 @@ void Engine::handleEvent(const SDL_Event& e) {
             break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) frameSizeChanged();
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                e.window.event == SDL_WINDOWEVENT_RESTORED)
+                renderer_->invalidate();  // the window system may have dropped what it showed
             if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) enterBackground();
             else if (e.window.event == SDL_WINDOWEVENT_RESTORED && paused_) enterForeground();
             break;

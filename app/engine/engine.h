@@ -102,7 +102,7 @@ public:
     bool isPaused() const { return paused_; }
     double time() const { return time_; }    // seconds since start: steps times the frame interval
     uint64_t frames() const { return frames_; }  // steps run
-    uint64_t framesDrawn() const { return drawn_; }
+    uint64_t framesDrawn() const { return drawn_; }  // frames sent (a frame like the last is not)
 
     // --- services
     Files& files() { return *files_; }

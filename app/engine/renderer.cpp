@@ -7,6 +7,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -150,11 +151,14 @@ void Renderer::setView(Size framePixels, Size designSize) {
 }
 
 void Renderer::beginFrame(Color4B clear) {
-    flush();
-    SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
-    SDL_RenderClear(renderer_);
+    if (!vertices_.empty() || cleared_) submit();  // a frame never closed is not lost
+    clear_ = clear;
+    cleared_ = true;
+    vertices_.clear();
+    indices_.clear();
+    batches_.clear();
+    rawTexture_ = false;
     current_ = {};
-    anyQuad_ = false;
 }
 
 void Renderer::drawTree(Node& root) {
@@ -181,12 +185,18 @@ void Renderer::drawQuad(const TexturePtr& texture, Rect uv, Size quadSize, const
     SDL_Texture* t = texture->sdlTexture(renderer_);
     if (!t) return;
     if (mode == Blend::Normal && color.a == 255 && texture->isOpaque()) mode = Blend::Opaque;
-    drawQuad(t, uv, quadSize, world, color, flipX, flipY, mode);
+    drawTextured(t, uv, quadSize, world, color, flipX, flipY, mode, texture->uploadId());
 }
 
 void Renderer::drawQuad(SDL_Texture* texture, Rect uv, Size quadSize, const Affine& world,
                         Color4B color, bool flipX, bool flipY, Blend mode) {
     if (!texture || color.a == 0) return;
+    rawTexture_ = true;
+    drawTextured(texture, uv, quadSize, world, color, flipX, flipY, mode, 0);
+}
+
+void Renderer::drawTextured(SDL_Texture* texture, Rect uv, Size quadSize, const Affine& world,
+                            Color4B color, bool flipX, bool flipY, Blend mode, uint64_t picture) {
     const Affine m = view_ * world;
     const float w = quadSize.width, h = quadSize.height;
     // Corners counter-clockwise from the bottom left, in node space.
@@ -204,7 +214,7 @@ void Renderer::drawQuad(SDL_Texture* texture, Rect uv, Size quadSize, const Affi
     const bool blit = makeUpright(corners, tex);
     const int n = software_ && !blit ? softwareSplits(corners, texture) : 1;
     if (n == 1) {
-        push(texture, blend, corners, tex, color);
+        push(texture, blend, corners, tex, color, picture);
         return;
     }
     for (int j = 0; j < n; ++j) {
@@ -215,7 +225,7 @@ void Renderer::drawQuad(SDL_Texture* texture, Rect uv, Size quadSize, const Affi
                                   lerp4(corners, s1, t1), lerp4(corners, s0, t1)};
             const Vec2 cellUv[4] = {lerp4(tex, s0, t0), lerp4(tex, s1, t0), lerp4(tex, s1, t1),
                                     lerp4(tex, s0, t1)};
-            push(texture, blend, cell, cellUv, color);
+            push(texture, blend, cell, cellUv, color, picture);
         }
     }
 }
@@ -227,52 +237,82 @@ void Renderer::fillRect(Rect design, Color4B color) {
                              view_.apply(Vec2{design.maxX(), design.maxY()}),
                              view_.apply(Vec2{design.minX(), design.maxY()})};
     const Vec2 tex[4] = {};
-    push(nullptr, SDL_BLENDMODE_BLEND, corners, tex, color);
+    push(nullptr, SDL_BLENDMODE_BLEND, corners, tex, color, 0);
 }
 
 void Renderer::push(SDL_Texture* texture, int blend, const Vec2 (&corners)[4], const Vec2 (&uv)[4],
-                    Color4B color) {
-    if (!vertices_.empty() && (texture != batchTexture_ || blend != batchBlend_)) flush();
-    if (anyQuad_ && texture != batchTexture_) ++current_.textureSwitches;
-    anyQuad_ = true;
-    batchTexture_ = texture;
-    batchBlend_ = blend;
+                    Color4B color, uint64_t picture) {
+    if (batches_.empty() || batches_.back().texture != texture || batches_.back().blend != blend ||
+        batches_.back().picture != picture) {
+        if (!batches_.empty() && batches_.back().texture != texture) ++current_.textureSwitches;
+        batches_.push_back({texture, blend, static_cast<int>(indices_.size()), 0, picture});
+        ++current_.drawCalls;
+    }
     ++current_.quads;
-
     const int base = static_cast<int>(vertices_.size());
     const SDL_Color c{color.r, color.g, color.b, color.a};
     for (int i = 0; i < 4; ++i)
         vertices_.push_back(SDL_Vertex{{corners[i].x, corners[i].y}, c, {uv[i].x, uv[i].y}});
     // Split along the 1-3 diagonal: the one SDL's software renderer turns back into a blit.
     for (int i : {0, 1, 3, 1, 2, 3}) indices_.push_back(base + i);
+    batches_.back().indexCount += 6;
 }
 
-void Renderer::flush() {
-    if (vertices_.empty()) return;
-    // Untextured geometry blends with the renderer's draw mode.
-    if (!batchTexture_)
-        SDL_SetRenderDrawBlendMode(renderer_, static_cast<SDL_BlendMode>(batchBlend_));
-    // A texture's blend mode is read when its geometry is drawn; sprites share textures, so an
-    // additive or opaque batch switches the mode for its own call only.
-    const bool special = batchTexture_ && batchBlend_ != SDL_BLENDMODE_BLEND;
-    if (special) SDL_SetTextureBlendMode(batchTexture_, static_cast<SDL_BlendMode>(batchBlend_));
-    SDL_RenderGeometry(renderer_, batchTexture_, vertices_.data(),
-                       static_cast<int>(vertices_.size()), indices_.data(),
-                       static_cast<int>(indices_.size()));
-    if (special) {
-        SDL_RenderFlush(renderer_);  // SDL batches too: draw before the mode changes back
-        SDL_SetTextureBlendMode(batchTexture_, SDL_BLENDMODE_BLEND);
+bool Renderer::sameAsLast() const {
+    if (!lastValid_ || rawTexture_ || !cleared_) return false;
+    if (clear_.r != lastClear_.r || clear_.g != lastClear_.g || clear_.b != lastClear_.b ||
+        clear_.a != lastClear_.a)
+        return false;
+    if (batches_ != lastBatches_ || vertices_.size() != lastVertices_.size()) return false;
+    // SDL_Vertex is plain floats and bytes: equal frames are equal bytes.
+    return std::memcmp(vertices_.data(), lastVertices_.data(),
+                       vertices_.size() * sizeof(SDL_Vertex)) == 0;
+}
+
+void Renderer::submit() {
+    if (cleared_) {
+        SDL_SetRenderDrawColor(renderer_, clear_.r, clear_.g, clear_.b, clear_.a);
+        SDL_RenderClear(renderer_);
     }
-    ++current_.drawCalls;
+    for (const Batch& b : batches_) {
+        // Untextured geometry blends with the renderer's draw mode.
+        if (!b.texture) SDL_SetRenderDrawBlendMode(renderer_, static_cast<SDL_BlendMode>(b.blend));
+        // A texture's blend mode is read when its geometry is drawn; sprites share textures, so
+        // an additive or opaque batch switches the mode for its own call only.
+        const bool special = b.texture && b.blend != SDL_BLENDMODE_BLEND;
+        if (special) SDL_SetTextureBlendMode(b.texture, static_cast<SDL_BlendMode>(b.blend));
+        SDL_RenderGeometry(renderer_, b.texture, vertices_.data(), static_cast<int>(vertices_.size()),
+                           indices_.data() + b.firstIndex, b.indexCount);
+        if (special) {
+            SDL_RenderFlush(renderer_);  // SDL batches too: draw before the mode changes back
+            SDL_SetTextureBlendMode(b.texture, SDL_BLENDMODE_BLEND);
+        }
+    }
+    cleared_ = false;
+    batches_.clear();
     vertices_.clear();
     indices_.clear();
 }
 
-void Renderer::endFrame() {
-    flush();
+bool Renderer::endFrame() {
+    const bool send = !sameAsLast();
+    // Keep this frame to compare the next one with; sending empties the lists.
+    lastValid_ = cleared_ && !rawTexture_;
+    lastClear_ = clear_;
+    lastVertices_ = vertices_;
+    lastBatches_ = batches_;
+    if (send) {
+        submit();
+    } else {
+        cleared_ = false;
+        batches_.clear();
+        vertices_.clear();
+        indices_.clear();
+    }
+    current_.submitted = send;
     last_ = current_;
     current_ = {};
-    anyQuad_ = false;
+    return send;
 }
 
 namespace {
@@ -311,7 +351,7 @@ std::string writeRgbPng(const std::string& path, int w, int h, const std::vector
 }  // namespace
 
 bool Renderer::savePng(const std::string& path) {
-    flush();
+    if (!vertices_.empty() || cleared_) submit();  // what was drawn so far
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) {
         logLine("CAPTURE: no output to read for " + path + ": " + SDL_GetError());

@@ -29,6 +29,7 @@ struct TextureShared {
     // Files that did not decode, so a reloaded texture does not warn again.
     std::unordered_set<std::string> undecodable;
     int reduction = 1;  // pictures are kept at 1 / reduction of their file's pixels per side
+    uint64_t uploads = 0;
 };
 
 namespace {
@@ -312,6 +313,7 @@ SDL_Texture* Texture::sdlTexture(SDL_Renderer* renderer) {
     SDL_SetTextureScaleMode(texture_, SDL_ScaleModeLinear);
     owner_ = renderer;
     uploadedIn_ = shared_->generation;
+    uploadId_ = ++shared_->uploads;
     return texture_;
 }
 

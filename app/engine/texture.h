@@ -48,6 +48,8 @@ public:
     bool isPlaceholder() const { return placeholder_; }
     // True once decoded if no pixel is see-through: it may be drawn without blending.
     bool isOpaque() const { return opaque_; }
+    // Names the current upload: another upload (even at a reused address) has another id.
+    uint64_t uploadId() const { return uploadId_; }
     // The GPU texture for this renderer, decoded and uploaded on first use (blended, smoothly
     // scaled), at the cache's reduction. A file that cannot be decoded is logged once and drawn
     // as the placeholder; nullptr only if the renderer refuses the upload. Waits for a decode
@@ -72,6 +74,7 @@ private:
     std::shared_ptr<DecodeJob> job_;  // a decode started ahead, until its upload
     uint64_t uploadedIn_ = 0;  // the renderer generation texture_ belongs to
     int reducedBy_ = 1;        // the reduction texture_ was uploaded at
+    uint64_t uploadId_ = 0;
 
     bool ownerAlive() const;
     SDL_Surface* decode();
