@@ -89,6 +89,7 @@ struct World {
         for (Sprite* s : sprites) s->stepFrame(dt);
     }
     void draw() {
+        renderer->invalidate();  // the same frame each time: send it anyway, it is what we time
         renderer->beginFrame(kClear);
         renderer->drawTree(*root);
         renderer->endFrame();

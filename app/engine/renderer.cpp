@@ -245,16 +245,18 @@ void Renderer::push(SDL_Texture* texture, int blend, const Vec2 (&corners)[4], c
     if (batches_.empty() || batches_.back().texture != texture || batches_.back().blend != blend ||
         batches_.back().picture != picture) {
         if (!batches_.empty() && batches_.back().texture != texture) ++current_.textureSwitches;
-        batches_.push_back({texture, blend, static_cast<int>(indices_.size()), 0, picture});
+        batches_.push_back({texture, blend, static_cast<int>(vertices_.size()), 0,
+                            static_cast<int>(indices_.size()), 0, picture});
         ++current_.drawCalls;
     }
     ++current_.quads;
-    const int base = static_cast<int>(vertices_.size());
+    const int base = batches_.back().vertexCount;
     const SDL_Color c{color.r, color.g, color.b, color.a};
     for (int i = 0; i < 4; ++i)
         vertices_.push_back(SDL_Vertex{{corners[i].x, corners[i].y}, c, {uv[i].x, uv[i].y}});
     // Split along the 1-3 diagonal: the one SDL's software renderer turns back into a blit.
     for (int i : {0, 1, 3, 1, 2, 3}) indices_.push_back(base + i);
+    batches_.back().vertexCount += 4;
     batches_.back().indexCount += 6;
 }
 
@@ -281,7 +283,7 @@ void Renderer::submit() {
         // an additive or opaque batch switches the mode for its own call only.
         const bool special = b.texture && b.blend != SDL_BLENDMODE_BLEND;
         if (special) SDL_SetTextureBlendMode(b.texture, static_cast<SDL_BlendMode>(b.blend));
-        SDL_RenderGeometry(renderer_, b.texture, vertices_.data(), static_cast<int>(vertices_.size()),
+        SDL_RenderGeometry(renderer_, b.texture, vertices_.data() + b.firstVertex, b.vertexCount,
                            indices_.data() + b.firstIndex, b.indexCount);
         if (special) {
             SDL_RenderFlush(renderer_);  // SDL batches too: draw before the mode changes back

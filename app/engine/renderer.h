@@ -87,8 +87,10 @@ private:
     struct Batch {
         SDL_Texture* texture;
         int blend;
+        int firstVertex;
+        int vertexCount;
         int firstIndex;
-        int indexCount;
+        int indexCount;  // indices count from the batch's first vertex
         uint64_t picture;  // the texture's upload, so a new picture at a reused address differs
         bool operator==(const Batch&) const = default;
     };

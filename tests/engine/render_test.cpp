@@ -734,3 +734,37 @@ TEST_F(RenderTest, AdditiveQuadsAddLightAndLeaveTheTextureNormalForSprites) {
     EXPECT_TRUE(near(at(f, {30, 30}), kGreen, 2));
     EXPECT_EQ(renderer_->lastFrame().drawCalls, 2);  // the blend change splits the batch
 }
+
+TEST_F(RenderTest, AFrameLikeTheOneBeforeIsNotSentAgain) {
+    auto tex = solid("white", 8, 8, kWhite);
+    auto sprite = Sprite::create(tex);
+    sprite->setPosition(20, 30);
+    auto root = Node::create();
+    root->addChild(sprite);
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        bool sent;
+    } cases[] = {
+        {"first frame", [] {}, true},
+        {"nothing changed", [] {}, false},
+        {"moved", [&] { sprite->setPosition(21, 30); }, true},
+        {"still", [] {}, false},
+        {"faded", [&] { sprite->setOpacity(100); }, true},
+        {"output lost", [&] { renderer_->invalidate(); }, true},
+        {"same again", [] {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        drawFrame(*root);
+        EXPECT_EQ(renderer_->lastFrame().submitted, c.sent);
+    }
+    // Not sent, the output still shows the frame: here it was painted over, and stays so.
+    SDL_FillRect(surface_, nullptr, SDL_MapRGBA(surface_->format, 0, 0, 0, 255));
+    drawFrame(*root);
+    EXPECT_TRUE(near(at(grab(), {20, 30}), kBlack));
+    drawFrame(*root, kBlue);  // another clear colour is a change
+    EXPECT_TRUE(renderer_->lastFrame().submitted);
+    EXPECT_TRUE(near(at(grab(), {2, 2}), kBlue));
+}
