@@ -267,7 +267,7 @@ bool Renderer::sameAsLast() const {
         return false;
     if (batches_ != lastBatches_ || vertices_.size() != lastVertices_.size()) return false;
     // SDL_Vertex is plain floats and bytes: equal frames are equal bytes.
-    return std::memcmp(vertices_.data(), lastVertices_.data(),
+    return vertices_.empty() || std::memcmp(vertices_.data(), lastVertices_.data(),
                        vertices_.size() * sizeof(SDL_Vertex)) == 0;
 }
 
