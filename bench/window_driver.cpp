@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,9 +30,11 @@ constexpr double kStep = 1.0 / 30;  // the engine's frame interval, checked belo
 struct Recorder {
     struct Loop {
         double start = 0, end = 0;  // wall seconds
+        double drawn = 0;           // when the frame was built, before it went to SDL (0: none)
         int steps = 0;
         bool drew = false;
         long shown = -1;  // index into scenes of the scene the loop's frame showed
+        double game = 0;  // engine seconds after the loop's steps
         double ms() const { return (end - start) * 1000.0; }
     };
     struct SceneStart {
@@ -93,23 +96,36 @@ void printReport(const Recorder& rec, const char* rendererName) {
                     b.wall - a.wall, b.game - a.game, ((b.wall - a.wall) - (b.game - a.game)) * 1000.0,
                     kStep * 1000.0);
     }
-    std::printf("%-30s %6s %6s %8s %8s %8s\n", "frames while shown", "loops", "drawn", "p50 ms",
-                "p99 ms", "worst ms");
+    std::printf("%-30s %6s %6s %8s %8s %8s %7s\n", "frames while shown", "loops", "drawn", "p50 ms",
+                "p99 ms", "worst ms", "at s");
     std::vector<double> all;
     for (size_t s = 0; s < rec.scenes.size(); ++s) {
         std::vector<double> work;
         int drawn = 0;
+        const Recorder::Loop* worst = nullptr;
         for (const auto& l : rec.loops) {
             if (l.shown != static_cast<long>(s)) continue;
             work.push_back(l.ms());
             drawn += l.drew;
+            if (!worst || l.ms() > worst->ms()) worst = &l;
         }
         if (work.empty()) continue;
         all.insert(all.end(), work.begin(), work.end());
-        std::printf("%-30s %6zu %6d %8.2f %8.2f %8.2f\n", rec.scenes[s].name.c_str(), work.size(),
-                    drawn, percentile(work, 0.5), percentile(work, 0.99),
-                    *std::max_element(work.begin(), work.end()));
+        std::printf("%-30s %6zu %6d %8.2f %8.2f %8.2f %7.3f\n", rec.scenes[s].name.c_str(),
+                    work.size(), drawn, percentile(work, 0.5), percentile(work, 0.99), worst->ms(),
+                    worst->game);
     }
+    // Where a loop's time goes: stepping and building the frame, then SDL drawing and showing it.
+    std::vector<double> build, show;
+    for (const auto& l : rec.loops) {
+        if (l.drawn <= 0) continue;
+        build.push_back((l.drawn - l.start) * 1000.0);
+        show.push_back((l.end - l.drawn) * 1000.0);
+    }
+    if (!build.empty())
+        std::printf("drawn loops: steps and building p50 %.2f p99 %.2f ms; SDL drawing and showing p50 %.2f p99 %.2f ms\n",
+                    percentile(build, 0.5), percentile(build, 0.99), percentile(show, 0.5),
+                    percentile(show, 0.99));
     if (!all.empty())
         std::printf("%-30s %6zu %6s %8.2f %8.2f %8.2f\n", "every frame", all.size(), "",
                     percentile(all, 0.5), percentile(all, 0.99), *std::max_element(all.begin(), all.end()));
@@ -147,6 +163,7 @@ int main(int argc, char** argv) {
     config.seed = options->seed;
     eng::Engine* running = nullptr;
     uint64_t stepsBefore = 0, drawnBefore = 0;
+    std::function<void()> noteScenes;  // set once the engine exists
     config.wallClock = {
         [&] {
             const double t = steady.now();
@@ -157,11 +174,13 @@ int main(int argc, char** argv) {
             return t;
         },
         [&](double deadline) {
+            noteScenes();  // a scene made in this loop's last step belongs to this loop
             Recorder::Loop& loop = rec.loops.back();
             loop.end = steady.now();
             loop.steps = static_cast<int>(running->frames() - stepsBefore);
             loop.drew = running->framesDrawn() != drawnBefore;
             loop.shown = rec.indexOf(running->shownScene());
+            loop.game = running->time();
             if (loop.steps > 0 && loop.shown >= 0 && rec.scenes[loop.shown].firstShown < 0)
                 rec.scenes[loop.shown].firstShown = static_cast<long>(rec.loops.size() - 1);
             steady.sleepUntil(deadline);
@@ -174,9 +193,9 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    // Scenes are noticed after each step: the wall time is that loop's start, within a frame.
+    // Scenes are noticed after each step and loop: the wall time is that loop's start.
     size_t traceSeen = 0;
-    auto noteScenes = [&] {
+    noteScenes = [&] {
         const auto& records = engine.trace().records();
         for (; traceSeen < records.size(); ++traceSeen) {
             if (records[traceSeen].event != "scene") continue;
@@ -197,6 +216,11 @@ int main(int argc, char** argv) {
     bm::GameConfig gameConfig{.hostBannerPixels = options->hostBanner};
     if (!options->configPath.empty()) gameConfig.releaseFile = options->configPath;
     game = bm::launchGame(engine, gameConfig);
+    // The frame is built when the overlay is drawn (the game's own overlay comes first).
+    engine.drawOverlay = [&, inner = engine.drawOverlay](eng::Renderer& r) {
+        if (inner) inner(r);
+        if (!rec.loops.empty()) rec.loops.back().drawn = steady.now();
+    };
     noteScenes();
     const int code = engine.run();
     noteScenes();

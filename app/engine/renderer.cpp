@@ -184,6 +184,20 @@ void Renderer::drawQuad(const TexturePtr& texture, Rect uv, Size quadSize, const
     if (!texture || color.a == 0) return;
     SDL_Texture* t = texture->sdlTexture(renderer_);
     if (!t) return;
+    if (const auto& one = texture->uniformColor(); one && mode != Blend::Additive) {
+        // A picture of one colour is a fill: no texture to sample, however it is stretched.
+        const auto times = [](uint8_t a, uint8_t b) { return static_cast<uint8_t>((a * b + 127) / 255); };
+        const Color4B c{times(one->r, color.r), times(one->g, color.g), times(one->b, color.b),
+                        times(one->a, color.a)};
+        if (c.a == 0) return;
+        const Affine m = view_ * world;
+        const Vec2 corners[4] = {m.apply(Vec2{0, 0}), m.apply(Vec2{quadSize.width, 0}),
+                                 m.apply(Vec2{quadSize.width, quadSize.height}),
+                                 m.apply(Vec2{0, quadSize.height})};
+        const Vec2 none[4] = {};
+        push(nullptr, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND, corners, none, c, 0);
+        return;
+    }
     if (mode == Blend::Normal && color.a == 255 && texture->isOpaque()) mode = Blend::Opaque;
     drawTextured(t, uv, quadSize, world, color, flipX, flipY, mode, texture->uploadId());
 }

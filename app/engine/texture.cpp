@@ -7,6 +7,7 @@
 #include <array>
 #include <cassert>
 #include <chrono>
+#include <cstring>
 #include <condition_variable>
 #include <deque>
 #include <fstream>
@@ -38,6 +39,7 @@ namespace {
 struct Decoded {
     SDL_Surface* surface = nullptr;
     bool opaque = false;
+    std::optional<Color4B> uniform;  // every pixel this colour
     std::string error;  // empty when decoded
 };
 
@@ -102,15 +104,17 @@ Decoded decodeFile(const std::string& path, int reduction) {
         s = half;
     }
     d.opaque = true;
-    for (int y = 0; y < s->h && d.opaque; ++y) {
+    bool uniform = true;
+    const auto* first = static_cast<const uint8_t*>(s->pixels);
+    for (int y = 0; y < s->h && (d.opaque || uniform); ++y) {
         const auto* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
         for (int x = 0; x < s->w; ++x) {
-            if (row[4 * x + 3] != 255) {
-                d.opaque = false;
-                break;
-            }
+            if (row[4 * x + 3] != 255) d.opaque = false;
+            if (uniform && std::memcmp(row + 4 * x, first, 4) != 0) uniform = false;
+            if (!d.opaque && !uniform) break;
         }
     }
+    if (uniform) d.uniform = Color4B{first[0], first[1], first[2], first[3]};
     d.surface = s;
     return d;
 }
@@ -265,6 +269,7 @@ SDL_Surface* Texture::decode() {
     job_.reset();
     if (d.surface) {
         opaque_ = d.opaque;
+        uniform_ = d.uniform;
         return d.surface;
     }
     if (!placeholder_ && !failed_ && !shared_->undecodable.contains(path_)) {
@@ -276,6 +281,7 @@ SDL_Surface* Texture::decode() {
         placeholder_ = true;
     }
     opaque_ = true;
+    uniform_.reset();
     return makeChecker(static_cast<int>(kPlaceholderDesignSide * scale_) / reduction);
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 #include <string_view>
@@ -48,6 +49,8 @@ public:
     bool isPlaceholder() const { return placeholder_; }
     // True once decoded if no pixel is see-through: it may be drawn without blending.
     bool isOpaque() const { return opaque_; }
+    // Once decoded: the one colour of a picture whose pixels are all alike (drawn as a fill).
+    const std::optional<Color4B>& uniformColor() const { return uniform_; }
     // Names the current upload: another upload (even at a reused address) has another id.
     uint64_t uploadId() const { return uploadId_; }
     // The GPU texture for this renderer, decoded and uploaded on first use (blended, smoothly
@@ -68,6 +71,7 @@ private:
     bool placeholder_;
     bool failed_ = false;
     bool opaque_ = false;
+    std::optional<Color4B> uniform_;
     SDL_Renderer* owner_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     std::shared_ptr<TextureShared> shared_;

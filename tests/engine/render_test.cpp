@@ -465,7 +465,11 @@ TEST_F(RenderTest, BatchesConsecutiveQuadsOfOneTexture) {
         int drawCalls, switches, quads;
     } cases[] = {{"AAA", 1, 0, 3}, {"ABA", 3, 2, 3}, {"AABB", 2, 1, 4}, {"AAFAA", 3, 2, 5},
                  {"FF", 1, 0, 2},  {"A0A", 1, 0, 2}, {"", 0, 0, 0}};
-    auto a = solid("red", 8, 8, kRed), b = solid("green", 8, 8, kGreen);
+    // A white top row: pictures of one colour are drawn as fills, and would batch with F.
+    auto striped = [this](const char* name, Color4B c) {
+        return picture(name, 8, 8, [c](int, int y) { return y == 0 ? kWhite : c; });
+    };
+    auto a = striped("red", kRed), b = striped("green", kGreen);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.items);
         auto root = Node::create();
@@ -733,6 +737,39 @@ TEST_F(RenderTest, AdditiveQuadsAddLightAndLeaveTheTextureNormalForSprites) {
     EXPECT_TRUE(near(at(f, {6, 30}), kYellow, 2));
     EXPECT_TRUE(near(at(f, {30, 30}), kGreen, 2));
     EXPECT_EQ(renderer_->lastFrame().drawCalls, 2);  // the blend change splits the batch
+}
+
+TEST_F(RenderTest, APictureOfOneColourDrawsAsAFillOfIt) {
+    auto teal = solid("teal", 4, 4, {0, 128, 128, 255});
+    auto glass = solid("glass", 4, 4, {255, 0, 0, 128});
+    const struct {
+        const char* name;
+        TexturePtr texture;
+        Size scale;
+        uint8_t opacity;
+        Color3B tint;
+        Color4B want;
+    } cases[] = {
+        {"stretched", teal, {10, 6}, 255, kWhite3, {0, 128, 128, 255}},
+        {"faded", teal, {10, 6}, 128, kWhite3, {5, 74, 79, 255}},
+        {"tinted", teal, {10, 6}, 255, {255, 0, 255}, {0, 0, 128, 255}},
+        {"see-through", glass, {10, 6}, 255, kWhite3, {133, 10, 15, 255}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto sprite = Sprite::create(c.texture);
+        sprite->setScale(c.scale.width, c.scale.height);
+        sprite->setOpacity(c.opacity);
+        sprite->setColor(c.tint);
+        sprite->setPosition(20, 30);
+        drawFrame(*sprite);
+        EXPECT_EQ(renderer_->lastFrame().quads, 1);
+        const Frame f = grab();
+        // Inside the stretched 20 x 12 design square, to its edges, and outside it.
+        for (Vec2 p : {Vec2{20, 30}, Vec2{10.5f, 24.5f}, Vec2{29.5f, 35.5f}})
+            EXPECT_TRUE(near(at(f, p), c.want, 2)) << p.x << "," << p.y;
+        EXPECT_TRUE(near(at(f, {8, 30}), kBack));
+    }
 }
 
 TEST_F(RenderTest, AFrameLikeTheOneBeforeIsNotSentAgain) {
