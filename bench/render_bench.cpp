@@ -78,7 +78,11 @@ struct World {
 
     TexturePtr makePicture(int index) {
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 32, 32, 32, SDL_PIXELFORMAT_RGBA32);
-        SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 200, 120 + 30 * index, 40, 255));
+        // A gradient: a picture of one colour would be drawn as a fill, not sampled.
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                static_cast<Uint32*>(s->pixels)[y * s->pitch / 4 + x] =
+                    SDL_MapRGBA(s->format, 200, static_cast<Uint8>(120 + 30 * index), static_cast<Uint8>(8 * x), 255);
         const std::string path = (dir / ("sprite" + std::to_string(index) + ".png")).string();
         IMG_SavePNG(s, path.c_str());
         SDL_FreeSurface(s);
