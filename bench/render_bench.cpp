@@ -1,6 +1,7 @@
-// One frame of 1,000 moving, turning, fading sprites on a 640 x 960 software target: stepping
-// their actions, drawing the tree, and the same quads sent straight to SDL_RenderGeometry (the
-// floor our renderer is measured against; goal: draw / raw <= 1.2).
+// One frame of 1,000 moving, fading sprites, turning or upright, on a 640 x 960 software target:
+// stepping their actions, drawing the tree, and the same quads sent straight to
+// SDL_RenderGeometry as SDL likes them (the 1-3 diagonal it blits, no blending at full opacity):
+// the floor our renderer is measured against (goal: draw / raw <= 1.15).
 #include <SDL.h>
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
@@ -36,7 +37,8 @@ struct World {
     NodePtr root;
     std::vector<Sprite*> sprites;
 
-    explicit World(int textures = 1) {
+    // `turning`: sprites rotate (SDL's triangle filler); else they stay upright (its blit).
+    explicit World(int textures = 1, bool turning = true) {
         dir = std::filesystem::temp_directory_path() / ("render_bench_" + std::to_string(getpid()));
         std::filesystem::create_directories(dir);
         surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_RGBA32);
@@ -54,9 +56,11 @@ struct World {
         for (int i = 0; i < kSprites; ++i) {
             auto s = Sprite::create(pictures[i % textures]);
             s->setPosition(x(random), y(random));
-            s->setRotation(static_cast<float>(i % 360));
             s->runAction(repeatForever(sequence({moveBy(1.0, {12, 6}), moveBy(1.0, {-12, -6})})));
-            s->runAction(repeatForever(rotateBy(2.0, 360)));
+            if (turning) {
+                s->setRotation(static_cast<float>(i % 360));
+                s->runAction(repeatForever(rotateBy(2.0, 360)));
+            }
             s->runAction(repeatForever(sequence({fadeTo(0.5, 160), fadeTo(0.5, 255)})));
             sprites.push_back(s.get());
             root->addChild(s);
@@ -74,7 +78,11 @@ struct World {
 
     TexturePtr makePicture(int index) {
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 32, 32, 32, SDL_PIXELFORMAT_RGBA32);
-        SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 200, 120 + 30 * index, 40, 255));
+        // A gradient: a picture of one colour would be drawn as a fill, not sampled.
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                static_cast<Uint32*>(s->pixels)[y * s->pitch / 4 + x] =
+                    SDL_MapRGBA(s->format, 200, static_cast<Uint8>(120 + 30 * index), static_cast<Uint8>(8 * x), 255);
         const std::string path = (dir / ("sprite" + std::to_string(index) + ".png")).string();
         IMG_SavePNG(s, path.c_str());
         SDL_FreeSurface(s);
@@ -85,15 +93,18 @@ struct World {
         for (Sprite* s : sprites) s->stepFrame(dt);
     }
     void draw() {
+        renderer->invalidate();  // the same frame each time: send it anyway, it is what we time
         renderer->beginFrame(kClear);
         renderer->drawTree(*root);
         renderer->endFrame();
         SDL_RenderFlush(sdl);
     }
 
-    // The quads of the current frame, as the raw loop sends them (one call per texture run).
+    // The quads of the current frame, as the raw loop sends them (one call per run of one
+    // texture and blend mode).
     struct Run {
         SDL_Texture* texture;
+        SDL_BlendMode blend;
         std::vector<SDL_Vertex> vertices;
         std::vector<int> indices;
     };
@@ -106,7 +117,11 @@ struct World {
             auto* s = dynamic_cast<Sprite*>(item.node);
             if (!s) continue;
             SDL_Texture* t = s->texture()->sdlTexture(sdl);
-            if (runs.empty() || runs.back().texture != t) runs.push_back({t, {}, {}});
+            const SDL_BlendMode blend = item.color.a == 255 && s->texture()->isOpaque()
+                                            ? SDL_BLENDMODE_NONE
+                                            : SDL_BLENDMODE_BLEND;
+            if (runs.empty() || runs.back().texture != t || runs.back().blend != blend)
+                runs.push_back({t, blend, {}, {}});
             Run& run = runs.back();
             const Affine m = view * item.world;
             const Size sz = s->contentSize();
@@ -118,18 +133,21 @@ struct World {
             const int base = static_cast<int>(run.vertices.size());
             for (int i = 0; i < 4; ++i)
                 run.vertices.push_back({{corners[i].x, corners[i].y}, c, uv[i]});
-            for (int i : {0, 1, 2, 0, 2, 3}) run.indices.push_back(base + i);
+            for (int i : {0, 1, 3, 1, 2, 3}) run.indices.push_back(base + i);
         }
         return runs;
     }
     void drawRaw(const std::vector<Run>& runs) {
         SDL_SetRenderDrawColor(sdl, kClear.r, kClear.g, kClear.b, kClear.a);
         SDL_RenderClear(sdl);
-        for (const Run& r : runs)
+        for (const Run& r : runs) {
+            SDL_SetTextureBlendMode(r.texture, r.blend);
             SDL_RenderGeometry(sdl, r.texture, r.vertices.data(),
                                static_cast<int>(r.vertices.size()), r.indices.data(),
                                static_cast<int>(r.indices.size()));
-        SDL_RenderFlush(sdl);
+            SDL_RenderFlush(sdl);  // the blend mode is read when drawn
+        }
+        for (const Run& r : runs) SDL_SetTextureBlendMode(r.texture, SDL_BLENDMODE_BLEND);
     }
 };
 
@@ -159,10 +177,11 @@ void BM_RawGeometry1000Sprites(benchmark::State& state) {
 }
 BENCHMARK(BM_RawGeometry1000Sprites)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
 
-// Both in turns on the same frame, so drift of the machine hits them alike.
+// Both in turns on the same frame, so drift of the machine hits them alike. Arguments: textures,
+// and whether the sprites turn.
 void BM_DrawOverRaw(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
-    World world(static_cast<int>(state.range(0)));
+    World world(static_cast<int>(state.range(0)), state.range(1) != 0);
     world.update(0.25);
     world.draw();
     const auto runs = world.rawQuads();
@@ -178,6 +197,6 @@ void BM_DrawOverRaw(benchmark::State& state) {
     state.counters["ratio"] =
         std::chrono::duration<double>(ours).count() / std::chrono::duration<double>(raw).count();
 }
-BENCHMARK(BM_DrawOverRaw)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawOverRaw)->Args({1, 1})->Args({4, 1})->Args({1, 0})->Args({4, 0})->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Plays tests/scripts/classroom_play.txt in a real window under Xvfb: prints the wall time of the
-# loading screen and each scene's frame times (window_driver), then plays it with the game itself
-# in the window and headless and compares the two traces' scene times.
-# Usage: bench/window_bench.sh [build dir, default build]
+# loading screen, each scene's switch and frame times and the peak memory (window_driver), then
+# plays it with the game itself in the window and headless and compares the two traces, then
+# times headless play with and without a screenshot every second, and the renderer against the
+# same quads sent to SDL straight (render_bench).
+# Usage: bench/window_bench.sh [build dir, default build]   (BM_RENDERER=... forces a renderer)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -12,7 +14,7 @@ trap 'rm -rf "$out"' EXIT
 for tool in xvfb-run Xvfb xauth; do
   command -v "$tool" >/dev/null || { echo "window_bench: $tool is missing (tools/deps.sh installs it)"; exit 1; }
 done
-cmake --build "$build" -j 4 --target brindlemoor window_driver >/dev/null
+cmake --build "$build" -j 4 --target brindlemoor window_driver render_bench >/dev/null
 in_window() { xvfb-run -a -s "-screen 0 1280x1024x24" "$@"; }
 
 echo "== window_driver: the classroom play in a window, wall clock"
@@ -42,4 +44,22 @@ else
   diff "$out/headless.jsonl" "$out/window.jsonl" | head -20
   status=1
 fi
+echo "== headless play of the 40 s script, real time over wall time"
+shots=()
+for t in $(seq 1 39); do shots+=(--screenshot "$t:$out/shots/s$t.png"); done
+mkdir -p "$out/shots"
+for kind in plain shots; do
+  extra=()
+  [ "$kind" = shots ] && extra=("${shots[@]}")
+  start=$(date +%s.%N)
+  "$build/app/brindlemoor" --headless --data-dir "$out/speed-$kind" --script "$script" --quit-after 40 \
+    "${extra[@]}" 2>/dev/null
+  end=$(date +%s.%N)
+  awk -v s="$start" -v e="$end" -v k="$kind" \
+    'BEGIN { w = e - s; printf "headless, %s: %.2f s for 40 s of play (%.1fx real time)\n", \
+      (k == "shots" ? "a screenshot every second" : "no screenshots"), w, 40 / w }'
+done
+
+echo "== our renderer against the same quads sent to SDL straight (software target)"
+"$build/bench/render_bench" --benchmark_filter=DrawOverRaw 2>/dev/null | grep -E "ratio"
 exit $status

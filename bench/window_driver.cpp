@@ -2,8 +2,13 @@
 // command line, and prints from the wall clock when each scene began, how long the loading
 // screen lasted, and each scene's frame times. Depends on the game library; drives no input of
 // its own beyond --script.
+#include <SDL.h>
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,61 +18,119 @@
 #include "frame_pacer.h"
 #include "content_location.h"
 #include "launch.h"
+#include "renderer.h"
 #include "options.h"
 #include "script.h"
 #include "trace.h"
 
 namespace {
 
+constexpr double kStep = 1.0 / 30;  // the engine's frame interval, checked below
+
 // What the wall clock saw: each loop's work (from waking to sleeping) and each scene's start.
 struct Recorder {
     struct Loop {
-        double start = 0, end = 0;
-        size_t scene = 0;  // index into scenes
+        double start = 0, end = 0;  // wall seconds
+        double drawn = 0;           // when the frame was built, before it went to SDL (0: none)
+        int steps = 0;
+        bool drew = false;
+        long shown = -1;  // index into scenes of the scene the loop's frame showed
+        double game = 0;  // engine seconds after the loop's steps
+        double ms() const { return (end - start) * 1000.0; }
     };
     struct SceneStart {
         std::string name;
-        double game = 0;  // engine seconds
-        double wall = 0;  // seconds since the first loop
+        const eng::Scene* scene = nullptr;
+        double game = 0;   // engine seconds
+        double wall = 0;   // seconds since game time 0
+        long created = -1;     // the loop that made it
+        long firstShown = -1;  // the first loop whose frame showed it
     };
     double origin = -1;  // wall time at which game time 0 stood (one step before the first loop)
     std::vector<Loop> loops;
     std::vector<SceneStart> scenes;
 
     double since(double t) const { return t - origin; }
+    long indexOf(const eng::Scene* s) const {
+        for (size_t i = scenes.size(); i-- > 0;)
+            if (scenes[i].scene == s) return static_cast<long>(i);
+        return -1;
+    }
 };
 
 double percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
-    const size_t i = std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5));
-    return v[i];
+    const double at = p * static_cast<double>(v.size() - 1);
+    return v[std::min(v.size() - 1, static_cast<size_t>(std::ceil(at)))];
 }
 
-void printReport(const Recorder& rec) {
-    std::printf("%-32s %9s %9s %9s\n", "scene", "game s", "wall s", "wall-game");
-    for (const auto& s : rec.scenes)
-        std::printf("%-32s %9.3f %9.3f %+8.0fms\n", s.name.c_str(), s.game, s.wall,
+long peakRssKb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+void printReport(const Recorder& rec, const char* rendererName) {
+    std::printf("renderer: %s\n", rendererName);
+    std::printf("%-30s %8s %8s %9s %9s %9s\n", "scene", "game s", "wall s", "wall-game",
+                "switch ms", "worst ms");
+    for (const auto& s : rec.scenes) {
+        std::printf("%-30s %8.3f %8.3f %+7.0fms", s.name.c_str(), s.game, s.wall,
                     (s.wall - s.game) * 1000.0);
+        if (s.created >= 0 && s.firstShown >= 0) {
+            // The switch: the loop that made the scene and the one that first showed it; the
+            // worst frame from making it to a frame after it showed.
+            const double sw = rec.loops[s.created].ms() + rec.loops[s.firstShown].ms();
+            double worst = 0;
+            for (long i = s.created; i <= std::min<long>(s.firstShown + 1, rec.loops.size() - 1); ++i)
+                worst = std::max(worst, rec.loops[i].ms());
+            std::printf(" %9.1f %9.1f", sw, worst);
+        }
+        std::printf("\n");
+    }
     for (size_t i = 0; i + 1 < rec.scenes.size(); ++i) {
         if (rec.scenes[i].name != "Splash") continue;
         const auto& a = rec.scenes[i];
         const auto& b = rec.scenes[i + 1];
         std::printf("loading screen: %.3f s of wall time for %.3f s of game time (%+.0f ms; a frame is %.0f ms)\n",
                     b.wall - a.wall, b.game - a.game, ((b.wall - a.wall) - (b.game - a.game)) * 1000.0,
-                    1000.0 / 30.0);
+                    kStep * 1000.0);
     }
-    std::printf("%-32s %6s %8s %8s %8s\n", "frame work per scene", "loops", "p50 ms", "p99 ms",
-                "worst ms");
+    std::printf("%-30s %6s %6s %8s %8s %8s %7s\n", "frames while shown", "loops", "drawn", "p50 ms",
+                "p99 ms", "worst ms", "at s");
+    std::vector<double> all;
     for (size_t s = 0; s < rec.scenes.size(); ++s) {
         std::vector<double> work;
-        for (const auto& l : rec.loops)
-            if (l.scene == s) work.push_back((l.end - l.start) * 1000.0);
+        int drawn = 0;
+        const Recorder::Loop* worst = nullptr;
+        for (const auto& l : rec.loops) {
+            if (l.shown != static_cast<long>(s)) continue;
+            work.push_back(l.ms());
+            drawn += l.drew;
+            if (!worst || l.ms() > worst->ms()) worst = &l;
+        }
         if (work.empty()) continue;
-        std::printf("%-32s %6zu %8.2f %8.2f %8.2f\n", rec.scenes[s].name.c_str(), work.size(),
-                    percentile(work, 0.5), percentile(work, 0.99),
-                    *std::max_element(work.begin(), work.end()));
+        all.insert(all.end(), work.begin(), work.end());
+        std::printf("%-30s %6zu %6d %8.2f %8.2f %8.2f %7.3f\n", rec.scenes[s].name.c_str(),
+                    work.size(), drawn, percentile(work, 0.5), percentile(work, 0.99), worst->ms(),
+                    worst->game);
     }
+    // Where a loop's time goes: stepping and building the frame, then SDL drawing and showing it.
+    std::vector<double> build, show;
+    for (const auto& l : rec.loops) {
+        if (l.drawn <= 0) continue;
+        build.push_back((l.drawn - l.start) * 1000.0);
+        show.push_back((l.end - l.drawn) * 1000.0);
+    }
+    if (!build.empty())
+        std::printf("drawn loops: steps and building p50 %.2f p99 %.2f ms; SDL drawing and showing p50 %.2f p99 %.2f ms\n",
+                    percentile(build, 0.5), percentile(build, 0.99), percentile(show, 0.5),
+                    percentile(show, 0.99));
+    if (!all.empty())
+        std::printf("%-30s %6zu %6s %8.2f %8.2f %8.2f\n", "every frame", all.size(), "",
+                    percentile(all, 0.5), percentile(all, 0.99), *std::max_element(all.begin(), all.end()));
+    std::printf("peak resident memory: %.1f MB\n", static_cast<double>(peakRssKb()) / 1024.0);
 }
 
 }  // namespace
@@ -90,7 +153,6 @@ int main(int argc, char** argv) {
     }
 
     Recorder rec;
-    const double kStep = 1.0 / 30;  // the engine's frame interval, checked below
     const eng::WallClock steady = eng::steadyWallClock();
     std::unique_ptr<bm::GameApp> game;
     eng::EngineConfig config;
@@ -100,35 +162,50 @@ int main(int argc, char** argv) {
     config.dataDir = options->dataDir;
     config.tracePath = options->tracePath;
     config.seed = options->seed;
-    config.keepTrace = true;  // the scene records are read below
+    eng::Engine* running = nullptr;
+    uint64_t stepsBefore = 0, drawnBefore = 0;
+    std::function<void()> noteScenes;  // set once the engine exists
     config.wallClock = {
         [&] {
             const double t = steady.now();
             if (rec.origin < 0) rec.origin = t - kStep;
-            rec.loops.push_back({t, t, rec.scenes.empty() ? 0 : rec.scenes.size() - 1});
+            rec.loops.push_back({.start = t, .end = t});
+            stepsBefore = running->frames();
+            drawnBefore = running->framesDrawn();
             return t;
         },
         [&](double deadline) {
-            rec.loops.back().end = steady.now();
+            noteScenes();  // a scene made in this loop's last step belongs to this loop
+            Recorder::Loop& loop = rec.loops.back();
+            loop.end = steady.now();
+            loop.steps = static_cast<int>(running->frames() - stepsBefore);
+            loop.drew = running->framesDrawn() != drawnBefore;
+            loop.shown = rec.indexOf(running->shownScene());
+            loop.game = running->time();
+            if (loop.steps > 0 && loop.shown >= 0 && rec.scenes[loop.shown].firstShown < 0)
+                rec.scenes[loop.shown].firstShown = static_cast<long>(rec.loops.size() - 1);
             steady.sleepUntil(deadline);
         },
     };
     eng::Engine engine(config);
+    running = &engine;
     if (engine.frameInterval() != kStep) {
         std::fprintf(stderr, "window_driver: the engine's step is not 1/30 s\n");
         return 2;
     }
 
-    // A scene is noticed at the start of the step after the one that began it (or in the same
-    // loop): its wall time is that loop's start, within one frame.
+    // Scenes are noticed after each step and loop: the wall time is that loop's start.
     size_t traceSeen = 0;
-    auto noteScenes = [&] {
+    noteScenes = [&] {
         const auto& records = engine.trace().records();
         for (; traceSeen < records.size(); ++traceSeen) {
             if (records[traceSeen].event != "scene") continue;
-            const double wall = rec.loops.empty() ? 0 : rec.since(rec.loops.back().start);
-            rec.scenes.push_back({records[traceSeen].fields.at("name"), records[traceSeen].time, wall});
-            if (!rec.loops.empty()) rec.loops.back().scene = rec.scenes.size() - 1;
+            const bool looping = !rec.loops.empty();
+            rec.scenes.push_back({.name = records[traceSeen].fields.at("name"),
+                                  .scene = engine.runningScene(),
+                                  .game = records[traceSeen].time,
+                                  .wall = looping ? rec.since(rec.loops.back().start) : 0,
+                                  .created = looping ? static_cast<long>(rec.loops.size() - 1) : -1});
         }
     };
     engine.onFrame = [&] {
@@ -137,13 +214,19 @@ int main(int argc, char** argv) {
         if (options->quitAfter && engine.time() >= *options->quitAfter - eng::kTimeEpsilon)
             engine.end(0);
     };
-
     bm::GameConfig gameConfig{.hostBannerPixels = options->hostBanner};
     if (!options->configPath.empty()) gameConfig.releaseFile = options->configPath;
     game = bm::launchGame(engine, gameConfig);
+    // The frame is built when the overlay is drawn (the game's own overlay comes first).
+    engine.drawOverlay = [&, inner = engine.drawOverlay](eng::Renderer& r) {
+        if (inner) inner(r);
+        if (!rec.loops.empty()) rec.loops.back().drawn = steady.now();
+    };
     noteScenes();
     const int code = engine.run();
     noteScenes();
-    printReport(rec);
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(engine.renderer().sdl(), &info);
+    printReport(rec, info.name ? info.name : "?");
     return code;
 }

@@ -15,10 +15,9 @@ namespace eng {
 namespace {
 constexpr int kFrequency = 44100;
 constexpr int kStereo = 2;
-constexpr int kBufferFrames = 2048;
 }  // namespace
 
-Audio::Audio(const Files& files) : files_(files), channels_(kChannels) {
+Audio::Audio(const Files& files, int bufferFrames) : files_(files), channels_(kChannels) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         logLine(std::string("AUDIO: no sound device, playing silently (") + SDL_GetError() + ")");
         return;
@@ -28,7 +27,7 @@ Audio::Audio(const Files& files) : files_(files), channels_(kChannels) {
     if (!(decoders & MIX_INIT_MP3)) {
         logLine(std::string("AUDIO: no mp3 decoder (") + Mix_GetError() + ")");
     }
-    if (Mix_OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, kStereo, kBufferFrames) != 0) {
+    if (Mix_OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, kStereo, bufferFrames) != 0) {
         logLine(std::string("AUDIO: cannot open the sound device, playing silently (") +
                 Mix_GetError() + ")");
         Mix_Quit();

@@ -32,9 +32,10 @@ public:
     // Effects that can sound at once; one more takes the channel of the oldest.
     static constexpr int kChannels = 32;
 
-    // Opens the sound device (44100 Hz, stereo). Keeps a reference to `files`, which must
-    // outlive it. If the device cannot open, logs one line and every call becomes a no-op.
-    explicit Audio(const Files& files);
+    // Opens the sound device (44100 Hz, stereo, `bufferFrames` per mixing round). Keeps a
+    // reference to `files`, which must outlive it. If the device cannot open, logs one line and
+    // every call becomes a no-op.
+    explicit Audio(const Files& files, int bufferFrames = 2048);
     ~Audio();
     Audio(const Audio&) = delete;
     Audio& operator=(const Audio&) = delete;

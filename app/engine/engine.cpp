@@ -22,6 +22,10 @@ namespace eng {
 
 namespace {
 
+// Wall time a frame may spend uploading pictures decoded ahead (seconds).
+constexpr double kUploadBudget = 0.004;
+constexpr int kHeadlessAudioFrames = 256;
+
 std::string withSlash(std::string dir) {
     if (!dir.empty() && dir.back() != '/') dir += '/';
     return dir;
@@ -64,10 +68,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
             logLine(std::string("ENGINE: SDL init failed: ") + SDL_GetError());
         openWindow();
         configureRenderHints();
-        if (window_) {
-            sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-            if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-        }
+        if (window_) sdlRenderer_ = createWindowRenderer(window_);
         if (!sdlRenderer_) {
             logLine(std::string("ENGINE: no renderer, drawing off screen: ") + SDL_GetError());
             target_ = SDL_CreateRGBSurfaceWithFormat(0, 640, 960, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -91,7 +92,12 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
         trace_->write("store", {{"key", key}, {"value", value}});
     });
     textures_ = std::make_unique<TextureCache>(*files_);
-    audio_ = std::make_unique<Audio>(*files_);
+    // A window decodes pictures ahead on loader threads; headless ones decode when drawn, at
+    // full size, so that screenshots stay the same whatever the machine.
+    textures_->setDecodeAhead(window_ != nullptr);
+    // Headless, the dummy device's thread sleeps one buffer between rounds and closing waits for
+    // it: a short buffer ends the run at once.
+    audio_ = std::make_unique<Audio>(*files_, config_.headless ? kHeadlessAudioFrames : 2048);
     audio_->setObserver([this](const AudioEvent& e) {
         switch (e.kind) {
             case AudioEvent::MusicPlay:
@@ -113,7 +119,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
     });
     events_ = std::make_unique<EventDispatcher>();
     renderer_ = std::make_unique<Renderer>(sdlRenderer_);
-    renderer_->setView(frameSize(), designSize());
+    frameSizeChanged();
     particles_ = std::make_unique<ParticleCache>(*files_);
     SceneReaderOptions sceneOptions;
     sceneOptions.particleFactory = [this](const std::string& plist) -> NodePtr {
@@ -174,12 +180,24 @@ void Engine::openWindow() {
     SDL_ShowWindow(window_);
 }
 
-Size Engine::frameSize() const {
+Size Engine::frameSize() const { return frameSize_; }
+
+void Engine::frameSizeChanged() {
     int w = 0, h = 0;
     if (window_ && sdlRenderer_ && SDL_GetRendererOutputSize(sdlRenderer_, &w, &h) == 0 && w > 0 && h > 0)
-        return {static_cast<float>(w), static_cast<float>(h)};
-    if (target_) return {static_cast<float>(target_->w), static_cast<float>(target_->h)};
-    return designSize();
+        frameSize_ = {static_cast<float>(w), static_cast<float>(h)};
+    else if (target_)
+        frameSize_ = {static_cast<float>(target_->w), static_cast<float>(target_->h)};
+    else
+        frameSize_ = designSize();
+    renderer_->setView(frameSize_, designSize());
+    renderer_->invalidate();
+    // Pictures are made at twice the design size: a window no bigger than the design area
+    // shows them at half their pixels, so they are kept at that size.
+    if (window_) {
+        const bool small = frameSize_.width <= designSize().width && frameSize_.height <= designSize().height;
+        textures_->setReduction(small ? 2 : 1);
+    }
 }
 
 float Engine::viewScaleX() const { return frameSize().width / designSize().width; }
@@ -274,11 +292,17 @@ bool Engine::wantsDraw() const {
     return !config_.headless && !paused_;
 }
 
+Scene* Engine::shownScene() const {
+    const bool firstHalf = outgoing_ && fadeElapsed_ < fadeLength_ / 2;
+    return firstHalf ? outgoing_.get() : running_.get();
+}
+
 void Engine::draw() {
-    renderer_->setView(frameSize(), designSize());
+    // A window's output after a present holds nothing to read back: a capture draws afresh.
+    if (!shots_.empty()) renderer_->invalidate();
     renderer_->beginFrame({0, 0, 0, 255});
     const bool firstHalf = outgoing_ && fadeElapsed_ < fadeLength_ / 2;
-    Scene* shown = firstHalf ? outgoing_.get() : running_.get();
+    Scene* shown = shownScene();
     if (shown) renderer_->drawTree(*shown);
     if (outgoing_ && fadeLength_ > 0) {
         const double half = fadeLength_ / 2;
@@ -287,7 +311,8 @@ void Engine::draw() {
         renderer_->fillRect({{0, 0}, designSize()}, {0, 0, 0, alpha});
     }
     if (drawOverlay) drawOverlay(*renderer_);
-    renderer_->endFrame();
+    // A frame the same as the one before is not sent again: the output still shows it.
+    const bool sent = renderer_->endFrame();
     auto shots = std::move(shots_);
     shots_.clear();
     for (auto& shot : shots) {
@@ -295,8 +320,9 @@ void Engine::draw() {
         trace_->write(shot.done ? "capture" : "screenshot", {{"path", shot.path}, {"ok", ok}});
         if (shot.done) tasks_.post([done = std::move(shot.done), ok, path = shot.path] { done(ok, path); });
     }
-    if (window_) SDL_RenderPresent(sdlRenderer_);
+    if (window_ && sent) SDL_RenderPresent(sdlRenderer_);
     drawRequested_ = false;
+    if (sent) ++drawn_;
 }
 
 void Engine::captureScreen(std::string fileName,
@@ -343,7 +369,11 @@ int Engine::run() {
             // A screenshot shows its own step, even when the loop catches up several.
             if (!shots_.empty() && i + 1 < due) draw();
         }
-        if (due > 0 && wantsDraw()) draw();
+        if (due > 0 && wantsDraw()) {
+            // Pictures decoded ahead for a scene still fading in go up a few at a time.
+            textures_->uploadDecoded(sdlRenderer_, kUploadBudget);
+            draw();
+        }
         if (!ended_) clock.sleepUntil(pacer.nextDeadline());
     }
     return exitCode_;
@@ -431,6 +461,10 @@ void Engine::handleEvent(const SDL_Event& e) {
             enterForeground();
             break;
         case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) frameSizeChanged();
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                e.window.event == SDL_WINDOWEVENT_RESTORED)
+                renderer_->invalidate();  // the window system may have dropped what it showed
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_MINIMIZED: handleWindowSignal(WindowSignal::Minimised); break;
                 case SDL_WINDOWEVENT_HIDDEN: handleWindowSignal(WindowSignal::Hidden); break;

@@ -85,6 +85,8 @@ public:
     void replaceScene(ScenePtr scene, double fadeSeconds);
     Scene* runningScene() const { return running_.get(); }
     bool inTransition() const { return static_cast<bool>(outgoing_); }
+    // The scene a frame drawn now shows: the old one in the first half of a fade.
+    Scene* shownScene() const;
 
     // --- frame loop
     // Runs frames until end(); returns the exit code. Windowed: the game moves in exact steps of
@@ -104,6 +106,7 @@ public:
     bool isPaused() const { return paused_; }
     double time() const { return time_; }    // seconds since start: steps times the frame interval
     uint64_t frames() const { return frames_; }  // steps run
+    uint64_t framesDrawn() const { return drawn_; }  // frames sent (a frame like the last is not)
 
     // --- services
     Files& files() { return *files_; }
@@ -154,6 +157,7 @@ private:
     void tick();
     void handleWindowSignal(WindowSignal signal);
     void openWindow();
+    void frameSizeChanged();
     void update(double dt);
     void draw();
     void finishTransition();
@@ -164,10 +168,12 @@ private:
     double frameInterval_ = 1.0 / 30.0;
     double time_ = 0;
     uint64_t frames_ = 0;
+    uint64_t drawn_ = 0;
     bool paused_ = false;
     bool ended_ = false;
     int exitCode_ = 0;
     bool drawRequested_ = false;
+    Size frameSize_;  // the output in pixels, read again when the window changes
     std::map<int, Touch> touches_;
     WindowPresence presence_;
 

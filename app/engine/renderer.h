@@ -13,14 +13,21 @@
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Vertex;
+struct SDL_Window;
 
 namespace eng {
 
 // Sets the SDL hints our drawing relies on (render batching). Call before SDL_CreateRenderer.
 void configureRenderHints();
 
-// How a textured quad mixes with what is under it: normal alpha, or added light (glows, sparks).
-enum class Blend { Normal, Additive };
+// Makes the renderer for a window: the one BM_RENDERER names ("software", "opengl", ...) if
+// set; else the GPU's, unless its OpenGL is itself drawn in software, where SDL's software
+// renderer on the window's framebuffer costs less. nullptr if none can be made.
+SDL_Renderer* createWindowRenderer(SDL_Window* window);
+
+// How a textured quad mixes with what is under it: normal alpha, added light (glows, sparks), or
+// covering it (a picture without see-through pixels, drawn fully opaque: no blending needed).
+enum class Blend { Normal, Additive, Opaque };
 
 class Renderer {
 public:
@@ -28,6 +35,7 @@ public:
         int drawCalls = 0;        // SDL_RenderGeometry calls
         int textureSwitches = 0;  // texture changes between consecutive quads
         int quads = 0;            // quads drawn, fills included
+        bool submitted = false;   // false: the same as the frame before, left as it was
     };
 
     // Draws on `renderer`, which must outlive this object (not owned).
@@ -44,7 +52,8 @@ public:
     Size framePixels() const { return frame_; }
     Size designSize() const { return design_; }
 
-    // Clears the output and starts counting a new frame.
+    // Starts a new frame cleared to this colour. What is drawn until endFrame is kept and sent
+    // to SDL there, unless it is exactly the frame before.
     void beginFrame(Color4B clear);
     // Draws the visible nodes of this tree: by global z, then tree order (local z, arrival).
     // The root is placed by its parent's transform and colour, if it has a parent.
@@ -52,6 +61,7 @@ public:
     // Draws the `uv` part of a texture (normalised, origin at the picture's bottom left, y up)
     // on the node-space quad (0, 0)-(quadSize), mapped to design space by `world`. Colour is
     // tint (rgb) and opacity (a), straight alpha. Flips mirror the picture inside the quad.
+    // A normal quad of an opaque picture at full opacity is drawn without blending.
     void drawQuad(const TexturePtr& texture, Rect uv, Size quadSize, const Affine& world,
                   Color4B color, bool flipX = false, bool flipY = false,
                   Blend blend = Blend::Normal);
@@ -60,8 +70,11 @@ public:
                   bool flipX = false, bool flipY = false, Blend blend = Blend::Normal);
     // Fills a design-space rectangle with a blended colour.
     void fillRect(Rect design, Color4B color);
-    // Sends what is still batched to SDL and closes the frame's statistics. The caller presents.
-    void endFrame();
+    // Sends the frame to SDL, unless nothing changed since the frame before (then the output
+    // still holds it), and closes its statistics. True if sent: the caller presents then.
+    bool endFrame();
+    // The next frame is sent whatever it holds (the output was lost, a picture changed).
+    void invalidate() { lastValid_ = false; }
     // Statistics of the last frame closed by endFrame.
     FrameStats lastFrame() const { return last_; }
 
@@ -70,9 +83,24 @@ public:
     bool savePng(const std::string& path);
 
 private:
-    void flush();
+    // One run of quads with one texture and blend mode: one SDL call.
+    struct Batch {
+        SDL_Texture* texture;
+        int blend;
+        int firstVertex;
+        int vertexCount;
+        int firstIndex;
+        int indexCount;  // indices count from the batch's first vertex
+        uint64_t picture;  // the texture's upload, so a new picture at a reused address differs
+        bool operator==(const Batch&) const = default;
+    };
+
+    void submit();
     void push(SDL_Texture* texture, int blend, const Vec2 (&corners)[4], const Vec2 (&uv)[4],
-              Color4B color);
+              Color4B color, uint64_t picture);
+    void drawTextured(SDL_Texture* texture, Rect uv, Size quadSize, const Affine& world,
+                      Color4B color, bool flipX, bool flipY, Blend blend, uint64_t picture);
+    bool sameAsLast() const;
 
     SDL_Renderer* renderer_;
     bool software_ = false;  // SDL's software rasteriser (headless): big triangles are split
@@ -80,12 +108,17 @@ private:
     Size design_{640, 960};
     Affine view_;  // design -> output pixels
 
-    // The open batch: consecutive quads with one texture and blend mode.
-    SDL_Texture* batchTexture_ = nullptr;
-    int batchBlend_ = 0;
-    bool anyQuad_ = false;  // a quad was pushed this frame (the first one is no switch)
+    // The frame being drawn, and the one sent before it (to see whether anything changed).
+    Color4B clear_{0, 0, 0, 255};
+    bool cleared_ = false;  // beginFrame asked for a clear
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
+    std::vector<Batch> batches_;
+    bool rawTexture_ = false;  // a quad of a bare SDL texture, whose pixels cannot be compared
+    Color4B lastClear_{};
+    std::vector<SDL_Vertex> lastVertices_;
+    std::vector<Batch> lastBatches_;
+    bool lastValid_ = false;
     std::vector<DrawItem> items_;  // reused between frames
 
     FrameStats current_;

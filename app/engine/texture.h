@@ -1,11 +1,14 @@
 // Pictures by name and the texture cache. Depends on files.h and SDL2 (SDL_image for decoding).
 // Pictures are rasterised at the content scale (2) and measured in design units here; a missing
-// picture becomes a visible placeholder, never an error. Pixels are decoded on first draw.
+// picture becomes a visible placeholder, never an error. Pixels are decoded on first draw, or
+// ahead on the cache's loader threads; uploads to the renderer happen on the main thread only.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -22,8 +25,13 @@ class Files;
 // What a cache shares with its textures: which renderer uploads are still alive, and which
 // files were already reported as broken (texture.cpp).
 struct TextureShared;
+// A picture being decoded ahead on a loader thread (texture.cpp).
+struct DecodeJob;
+class PictureLoader;
 
 class Texture {
+    friend class TextureCache;  // hands decodes ahead to its loader and uploads them
+
 public:
     // `shared` comes from the cache that makes the texture; a texture made on its own gets its
     // own, and must then be destroyed before the renderer it was drawn with.
@@ -39,10 +47,21 @@ public:
     // Size drawn on screen in design units (pixels / content scale).
     Size designSize() const { return {pixelSize_.width / scale_, pixelSize_.height / scale_}; }
     bool isPlaceholder() const { return placeholder_; }
+    // True once decoded if no pixel is see-through: it may be drawn without blending.
+    bool isOpaque() const { return opaque_; }
+    // Once decoded: the one colour of a picture whose pixels are all alike (drawn as a fill).
+    const std::optional<Color4B>& uniformColor() const { return uniform_; }
+    // Names the current upload: another upload (even at a reused address) has another id.
+    uint64_t uploadId() const { return uploadId_; }
     // The GPU texture for this renderer, decoded and uploaded on first use (blended, smoothly
-    // scaled). A file that cannot be decoded is logged once and drawn as the placeholder;
-    // nullptr only if the renderer refuses the upload. Transient: do not keep past the frame.
+    // scaled), at the cache's reduction. A file that cannot be decoded is logged once and drawn
+    // as the placeholder; nullptr only if the renderer refuses the upload. Waits for a decode
+    // still running ahead. Transient: do not keep past the frame.
     SDL_Texture* sdlTexture(SDL_Renderer* renderer);
+    // Starts decoding on the loader now, unless already uploaded or decoding.
+    void decodeAhead(PictureLoader& loader);
+    // True while a decode started ahead has finished and its upload is still to be done.
+    bool decodedAhead() const;
 
 private:
     std::string name_;
@@ -51,10 +70,15 @@ private:
     float scale_;
     bool placeholder_;
     bool failed_ = false;
+    bool opaque_ = false;
+    std::optional<Color4B> uniform_;
     SDL_Renderer* owner_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     std::shared_ptr<TextureShared> shared_;
+    std::shared_ptr<DecodeJob> job_;  // a decode started ahead, until its upload
     uint64_t uploadedIn_ = 0;  // the renderer generation texture_ belongs to
+    int reducedBy_ = 1;        // the reduction texture_ was uploaded at
+    uint64_t uploadId_ = 0;
 
     bool ownerAlive() const;
     SDL_Surface* decode();
@@ -65,6 +89,7 @@ using TexturePtr = std::shared_ptr<Texture>;
 class TextureCache {
 public:
     explicit TextureCache(const Files& files, float contentScale = 2.0f);
+    ~TextureCache();
     // The picture with this relative name (looked up through the search paths). Never null: a
     // missing picture gives the magenta-checker placeholder and one warning naming the file.
     TexturePtr get(std::string_view name);
@@ -78,6 +103,17 @@ public:
     size_t size() const { return cache_.size(); }
     float contentScale() const { return scale_; }
 
+    // Keeps pictures at 1 / n of their file's pixels per side (1 or 2); pictures already
+    // uploaded at another reduction are uploaded again when next drawn.
+    void setReduction(int n);
+    int reduction() const;
+    // On: every picture asked for from now on starts decoding at once on loader threads, so it
+    // is ready before it is first drawn. Off (the default): pictures decode on first draw.
+    void setDecodeAhead(bool on);
+    // Uploads pictures decoded ahead until `budgetSeconds` have been spent (at least one when
+    // any is ready); returns how many decoded ahead are still waiting or decoding.
+    size_t uploadDecoded(SDL_Renderer* renderer, double budgetSeconds);
+
 private:
     TexturePtr placeholder(std::string_view name);
 
@@ -86,6 +122,8 @@ private:
     std::shared_ptr<TextureShared> shared_;
     std::unordered_map<std::string, TexturePtr> cache_;
     std::unordered_set<std::string> warned_;
+    std::unique_ptr<PictureLoader> loader_;     // while decoding ahead
+    std::vector<std::weak_ptr<Texture>> ahead_;  // decoding ahead, not yet uploaded
 };
 
 }  // namespace eng

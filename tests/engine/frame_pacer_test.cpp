@@ -1,5 +1,7 @@
 // The paced loop: exact fixed steps, as many as the wall clock owes, one after a stall, one draw
 // per loop; run on an injected clock, so no test waits for real time.
+#include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +11,8 @@
 #include "engine.h"
 #include "frame_pacer.h"
 #include "headless_engine.h"
+#include "sprite.h"
+#include "texture.h"
 #include "trace.h"
 
 using namespace eng;
@@ -179,4 +183,81 @@ TEST(PacedLoop, ChainedDelaysFireOnTheSameStepsAsHeadless) {
     for (size_t i = 0; i < headless.size(); ++i)
         EXPECT_NEAR(headless[i], 0.1 * static_cast<double>(i + 1), 1e-9) << i;
     EXPECT_EQ(slow, headless);
+}
+
+namespace {
+
+// Three scenes of pictures, each fading to the next after a while, traced as they go.
+ScenePtr pictureScene(Engine& engine, int index) {
+    auto scene = Scene::create();
+    scene->setName("S" + std::to_string(index));
+    for (int i = 0; i < 3; ++i) {
+        auto sprite = Sprite::create(engine.textures(), "p" + std::to_string((index + i) % 4) + ".png");
+        sprite->setPosition(100.0f + 150 * i, 300.0f + 100 * index);
+        scene->addChild(sprite);
+    }
+    if (index < 2) {
+        scene->runAction(sequence({delay(0.7), call([&engine, index] {
+                                       engine.trace().write("switch", {{"to", index + 1}});
+                                       engine.replaceScene(pictureScene(engine, index + 1), 0.5);
+                                   })}));
+    }
+    return scene;
+}
+
+void playThreeScenes(Engine& engine) { engine.runWithScene(pictureScene(engine, 0)); }
+
+void writePictures(const std::string& dir) {
+    for (int i = 0; i < 4; ++i) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 64 + 2 * i, 48, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 40 * i, 200, 90, 255));
+        SDL_Rect dot{3, 3, 5, 5};
+        SDL_FillRect(s, &dot, SDL_MapRGBA(s->format, 255, 0, 0, 128));
+        IMG_SavePNG(s, (dir + "/p" + std::to_string(i) + ".png").c_str());
+        SDL_FreeSurface(s);
+    }
+}
+
+}  // namespace
+
+// A real (dummy-driver) window with pictures decoded ahead, kept at half size and uploaded a
+// few per frame, on an uneven wall clock: the same trace, step for step, as a headless run.
+TEST(PacedLoop, AWindowOnAnUnevenClockTracesLikeHeadless) {
+    TempDir dir;
+    writePictures(dir.path);
+    std::vector<std::pair<double, std::string>> window, headless;
+    auto keep = [](const Trace& trace, std::vector<std::pair<double, std::string>>& out) {
+        for (const TraceRecord& r : trace.records()) {
+            std::string line = r.event;
+            for (const auto& [k, v] : r.fields) line += " " + k + "=" + v;
+            out.push_back({r.time, line});
+        }
+    };
+    {
+        FakeClock clock;
+        EngineConfig c;
+        c.contentRoot = dir.path;
+        c.dataDir = dir.path + "/window";
+        c.keepTrace = true;  // the traces are compared below
+        c.wallClock = clock.wall();
+        Engine engine(c);
+        EXPECT_EQ(engine.textures().reduction(), 2);  // a 640 x 960 window: pictures at half
+        playThreeScenes(engine);
+        engine.onFrame = [&] {
+            const uint64_t k = engine.frames();
+            clock.now += k == 20 ? 0.9 : (k % 5 == 0 ? 0.06 : 0.004);  // slow, stalled, fast
+            if (engine.time() >= 2.5 - kTimeEpsilon) engine.end(0);
+        };
+        engine.run();
+        EXPECT_GT(engine.framesDrawn(), 0u);
+        keep(engine.trace(), window);
+    }
+    {
+        auto engine = enginetest::makeHeadlessEngine(dir.path);
+        playThreeScenes(*engine);
+        engine->advance(2.5);
+        keep(engine->trace(), headless);
+    }
+    ASSERT_GE(headless.size(), 5u);  // three scenes and two switches
+    EXPECT_EQ(window, headless);
 }

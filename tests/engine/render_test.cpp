@@ -466,7 +466,11 @@ TEST_F(RenderTest, BatchesConsecutiveQuadsOfOneTexture) {
         int drawCalls, switches, quads;
     } cases[] = {{"AAA", 1, 0, 3}, {"ABA", 3, 2, 3}, {"AABB", 2, 1, 4}, {"AAFAA", 3, 2, 5},
                  {"FF", 1, 0, 2},  {"A0A", 1, 0, 2}, {"", 0, 0, 0}};
-    auto a = solid("red", 8, 8, kRed), b = solid("green", 8, 8, kGreen);
+    // A white top row: pictures of one colour are drawn as fills, and would batch with F.
+    auto striped = [this](const char* name, Color4B c) {
+        return picture(name, 8, 8, [c](int, int y) { return y == 0 ? kWhite : c; });
+    };
+    auto a = striped("red", kRed), b = striped("green", kGreen);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.items);
         auto root = Node::create();
@@ -670,6 +674,7 @@ TEST(ProgressToAction, MovesThePercentageOnTimeAndHandsBackTheRest) {
 
 // SDL's software rasteriser overflows on big textured triangles (a full-screen background): the
 // renderer must split them, or half the quad is drawn shifted (or SDL reads past the texture).
+// Upright quads go to SDL's blit instead, mirrored ones too (its filler would get them whole).
 TEST(SoftwareRenderer, AFullScreenBackgroundDrawsWholeWithoutASeam) {
     SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 640, 960, 32, SDL_PIXELFORMAT_ABGR8888);
     SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
@@ -680,22 +685,40 @@ TEST(SoftwareRenderer, AFullScreenBackgroundDrawsWholeWithoutASeam) {
     SDL_Rect left{0, 0, 640, 1920};
     SDL_FillRect(pic, &left, SDL_MapRGBA(pic->format, 255, 0, 0, 255));
     SDL_Texture* tex = SDL_CreateTextureFromSurface(sdl, pic);
-    {
-        Renderer r(sdl);
-        r.setView({640, 960}, {640, 960});
-        r.beginFrame(kBlack);
-        r.drawQuad(tex, {{0, 0}, {1, 1}}, {640, 960}, Affine::identity(), kWhite);
-        r.endFrame();
-    }
-    SDL_RenderFlush(sdl);
     auto at = [&](int x, int y) {
         const uint8_t* p = static_cast<uint8_t*>(target->pixels) + y * target->pitch + x * 4;
         return Color4B{p[0], p[1], p[2], p[3]};
     };
-    // Points on both sides of the quad's diagonal, all over the screen.
-    for (int y : {40, 300, 480, 700, 920}) {
-        EXPECT_TRUE(near(at(200, y), kRed, 8)) << "at (200, " << y << ")";
-        EXPECT_TRUE(near(at(440, y), kBlue, 8)) << "at (440, " << y << ")";
+    const Affine centre = Affine::translation(320, 480), back = Affine::translation(-320, -480);
+    struct Case {
+        const char* name;
+        Affine world;
+        bool flipX;
+        bool mirrored;  // red on the right
+    } cases[] = {
+        {"upright", Affine::identity(), false, false},
+        {"flipped picture", Affine::identity(), true, true},
+        {"negative x scale", Affine::translation(640, 0) * Affine::scaling(-1, 1), false, true},
+        {"negative y scale", Affine::translation(0, 960) * Affine::scaling(1, -1), false, false},
+        {"both mirrored", Affine::translation(640, 960) * Affine::scaling(-1, -1), true, false},
+        {"turned half round", centre * Affine::rotation(180) * back, false, true},
+        {"turned a little", centre * Affine::rotation(0.5f) * back, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            Renderer r(sdl);
+            r.setView({640, 960}, {640, 960});
+            r.beginFrame(kBlack);
+            r.drawQuad(tex, {{0, 0}, {1, 1}}, {640, 960}, c.world, kWhite, c.flipX);
+            r.endFrame();
+        }
+        SDL_RenderFlush(sdl);
+        // Points on both sides of the quad's diagonal, all over the screen.
+        for (int y : {40, 300, 480, 700, 920}) {
+            EXPECT_TRUE(near(at(200, y), c.mirrored ? kBlue : kRed, 8)) << "at (200, " << y << ")";
+            EXPECT_TRUE(near(at(440, y), c.mirrored ? kRed : kBlue, 8)) << "at (440, " << y << ")";
+        }
     }
     SDL_DestroyTexture(tex);
     SDL_FreeSurface(pic);
@@ -715,19 +738,22 @@ TEST(SoftwareRenderer, AQuadFarLargerThanAnyScreenIsNotDrawn) {
     const struct {
         const char* what;
         Size size;
+        float degrees;  // a turned quad takes the triangle path, an upright one is blitted
         int quads;
     } cases[] = {
-        {"four screens", {2560, 3840}, 1},
-        {"a million units, 100000 pixels a side: 25 x 25 cells", {1e6f, 1e6f}, 625},
-        {"ten times that: 245 cells a side", {1e7f, 1e7f}, 0},
-        {"1e30 units", {1e30f, 1e30f}, 0},
-        {"infinite", {inf, 10}, 0},
+        {"four screens", {2560, 3840}, 0, 1},
+        {"a million units upright: one blit", {1e6f, 1e6f}, 0, 1},
+        {"a million units turned, 100000 pixels a side: 25 x 25 cells", {1e6f, 1e6f}, 1, 625},
+        {"ten times that: 245 cells a side", {1e7f, 1e7f}, 1, 0},
+        {"ten times that upright", {1e7f, 1e7f}, 0, 0},
+        {"1e30 units", {1e30f, 1e30f}, 0, 0},
+        {"infinite", {inf, 10}, 0, 0},
     };
     for (const auto& c : cases) {
         Renderer r(sdl);
         r.setView({64, 96}, {640, 960});
         r.beginFrame(kBlack);
-        r.drawQuad(tex, {{0, 0}, {1, 1}}, c.size, Affine::identity(), kWhite);
+        r.drawQuad(tex, {{0, 0}, {1, 1}}, c.size, Affine::rotation(c.degrees), kWhite);
         r.endFrame();
         EXPECT_EQ(r.lastFrame().quads, c.quads) << c.what;
     }
@@ -749,4 +775,71 @@ TEST_F(RenderTest, AdditiveQuadsAddLightAndLeaveTheTextureNormalForSprites) {
     EXPECT_TRUE(near(at(f, {6, 30}), kYellow, 2));
     EXPECT_TRUE(near(at(f, {30, 30}), kGreen, 2));
     EXPECT_EQ(renderer_->lastFrame().drawCalls, 2);  // the blend change splits the batch
+}
+
+TEST_F(RenderTest, APictureOfOneColourDrawsAsAFillOfIt) {
+    auto teal = solid("teal", 4, 4, {0, 128, 128, 255});
+    auto glass = solid("glass", 4, 4, {255, 0, 0, 128});
+    const struct {
+        const char* name;
+        TexturePtr texture;
+        Size scale;
+        uint8_t opacity;
+        Color3B tint;
+        Color4B want;
+    } cases[] = {
+        {"stretched", teal, {10, 6}, 255, kWhite3, {0, 128, 128, 255}},
+        {"faded", teal, {10, 6}, 128, kWhite3, {5, 74, 79, 255}},
+        {"tinted", teal, {10, 6}, 255, {255, 0, 255}, {0, 0, 128, 255}},
+        {"see-through", glass, {10, 6}, 255, kWhite3, {133, 10, 15, 255}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto sprite = Sprite::create(c.texture);
+        sprite->setScale(c.scale.width, c.scale.height);
+        sprite->setOpacity(c.opacity);
+        sprite->setColor(c.tint);
+        sprite->setPosition(20, 30);
+        drawFrame(*sprite);
+        EXPECT_EQ(renderer_->lastFrame().quads, 1);
+        const Frame f = grab();
+        // Inside the stretched 20 x 12 design square, to its edges, and outside it.
+        for (Vec2 p : {Vec2{20, 30}, Vec2{10.5f, 24.5f}, Vec2{29.5f, 35.5f}})
+            EXPECT_TRUE(near(at(f, p), c.want, 2)) << p.x << "," << p.y;
+        EXPECT_TRUE(near(at(f, {8, 30}), kBack));
+    }
+}
+
+TEST_F(RenderTest, AFrameLikeTheOneBeforeIsNotSentAgain) {
+    auto tex = solid("white", 8, 8, kWhite);
+    auto sprite = Sprite::create(tex);
+    sprite->setPosition(20, 30);
+    auto root = Node::create();
+    root->addChild(sprite);
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        bool sent;
+    } cases[] = {
+        {"first frame", [] {}, true},
+        {"nothing changed", [] {}, false},
+        {"moved", [&] { sprite->setPosition(21, 30); }, true},
+        {"still", [] {}, false},
+        {"faded", [&] { sprite->setOpacity(100); }, true},
+        {"output lost", [&] { renderer_->invalidate(); }, true},
+        {"same again", [] {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        drawFrame(*root);
+        EXPECT_EQ(renderer_->lastFrame().submitted, c.sent);
+    }
+    // Not sent, the output still shows the frame: here it was painted over, and stays so.
+    SDL_FillRect(surface_, nullptr, SDL_MapRGBA(surface_->format, 0, 0, 0, 255));
+    drawFrame(*root);
+    EXPECT_TRUE(near(at(grab(), {20, 30}), kBlack));
+    drawFrame(*root, kBlue);  // another clear colour is a change
+    EXPECT_TRUE(renderer_->lastFrame().submitted);
+    EXPECT_TRUE(near(at(grab(), {2, 2}), kBlue));
 }

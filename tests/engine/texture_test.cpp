@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "files.h"
@@ -315,4 +316,100 @@ TEST_F(TextureTest, UploadsAgainOnAnotherRendererAndAfterTheRendererIsForgotten)
     cache.forgetRenderer();
     t.reset();
     EXPECT_EQ(SDL_QueryTexture(fresh, nullptr, nullptr, nullptr, nullptr), 0) << SDL_GetError();
+}
+
+TEST_F(TextureTest, HalvedPicturesAverageByCoverageAndKeepTheirDesignSize) {
+    // Left 2 x 2 block: three red pixels and one see-through black; right block: odd column.
+    writePng("half.png", 3, 2,
+             {{255, 0, 0, 255}, {255, 0, 0, 255}, {0, 0, 255, 255},
+              {255, 0, 0, 255}, {0, 0, 0, 0}, {0, 0, 255, 128}});
+    TextureCache cache(*files_);
+    cache.setReduction(2);
+    TexturePtr t = cache.get("half.png");
+    Canvas canvas(2, 1);
+    SDL_Texture* sdl = t->sdlTexture(canvas.renderer);
+    ASSERT_NE(sdl, nullptr);
+    int w = 0, h = 0;
+    SDL_QueryTexture(sdl, nullptr, nullptr, &w, &h);
+    EXPECT_EQ(w, 2);
+    EXPECT_EQ(h, 1);
+    EXPECT_EQ(t->designSize(), (Size{1.5f, 1}));  // measured from the file, not the upload
+    EXPECT_FALSE(t->isOpaque());
+
+    canvas.draw(sdl);
+    const Pixel left = canvas.at(0, 0), right = canvas.at(1, 0);
+    EXPECT_NEAR(left.r, 255 * 191 / 255, 1);  // pure red at 3/4 cover, not darkened to 191 * 3/4
+    EXPECT_EQ(left.g, 0);
+    EXPECT_NEAR(right.b, 255 * 191 / 255, 1);  // (255 + 128) / 2 cover of blue
+
+    // Back to full size: uploaded again when next drawn.
+    cache.setReduction(1);
+    SDL_QueryTexture(t->sdlTexture(canvas.renderer), nullptr, nullptr, &w, &h);
+    EXPECT_EQ(w, 3);
+}
+
+TEST_F(TextureTest, OpaqueOnlyWhenNoPixelIsSeeThrough) {
+    writePng("solid.png", 2, 2, std::vector<Pixel>(4, Pixel{10, 20, 30, 255}));
+    writePng("glass.png", 2, 2,
+             {{10, 20, 30, 255}, {10, 20, 30, 255}, {10, 20, 30, 255}, {10, 20, 30, 254}});
+    TextureCache cache(*files_);
+    Canvas canvas(2, 2);
+    const struct {
+        const char* name;
+        bool opaque;
+    } cases[] = {{"solid.png", true}, {"glass.png", false}, {"missing.png", true}};
+    testing::internal::CaptureStderr();
+    for (const auto& c : cases) {
+        TexturePtr t = cache.get(c.name);
+        t->sdlTexture(canvas.renderer);
+        EXPECT_EQ(t->isOpaque(), c.opaque) << c.name;
+    }
+    testing::internal::GetCapturedStderr();
+}
+
+TEST_F(TextureTest, DecodedAheadPicturesMatchThoseDecodedWhenDrawn) {
+    std::vector<Pixel> pixels;
+    for (int i = 0; i < 16; ++i) pixels.push_back({uint8_t(i * 16), uint8_t(255 - i * 16), 7, 255});
+    for (int i = 0; i < 6; ++i) writePng("p" + std::to_string(i) + ".png", 4, 4, pixels);
+    Canvas canvas(4, 4);
+    TextureCache ahead(*files_);
+    ahead.setDecodeAhead(true);
+    std::vector<TexturePtr> textures;
+    for (int i = 0; i < 6; ++i) textures.push_back(ahead.get("p" + std::to_string(i) + ".png"));
+    {
+        // One asked for and dropped before its turn is skipped, not uploaded or leaked.
+        ahead.get("p5.png");
+        TextureCache other(*files_);
+        other.setDecodeAhead(true);
+        other.get("p0.png");
+    }
+    // Drawing waits for a decode still running; the rest go up through the per-frame upload.
+    canvas.draw(textures[0]->sdlTexture(canvas.renderer));
+    for (int i = 0; i < 16; ++i) {
+        const Pixel got = canvas.at(i % 4, i / 4);
+        EXPECT_EQ(got.r, pixels[i].r) << i;
+        EXPECT_EQ(got.g, pixels[i].g) << i;
+    }
+    EXPECT_TRUE(textures[0]->isOpaque());
+    // Without a budget each call still uploads one picture that is ready, so this ends.
+    size_t left = 6;
+    for (int guard = 0; left > 0 && guard < 10000000; ++guard) {
+        left = ahead.uploadDecoded(canvas.renderer, 0);
+        std::this_thread::yield();  // the loader threads finish the rest meanwhile
+    }
+    EXPECT_EQ(left, 0u);
+    for (const TexturePtr& t : textures) EXPECT_FALSE(t->decodedAhead());
+}
+
+TEST_F(TextureTest, APictureOutlivingItsCacheStillDraws) {
+    writePng("dot.png", 1, 1, {{0, 200, 0, 255}});
+    Canvas canvas(1, 1);
+    TexturePtr kept;
+    {
+        TextureCache cache(*files_);
+        cache.setDecodeAhead(true);
+        kept = cache.get("dot.png");
+    }
+    canvas.draw(kept->sdlTexture(canvas.renderer));
+    EXPECT_EQ(canvas.at(0, 0).g, 200);
 }

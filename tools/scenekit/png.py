@@ -11,7 +11,8 @@ import zlib
 
 
 def read_png(path):
-    """Returns (width, height, rows), rows a list of bytearrays of RGBA pixels."""
+    """Returns (width, height, rows), rows a list of bytearrays of RGBA pixels (an RGB file, as
+    the game's screenshots are, is read as opaque)."""
     with open(path, "rb") as f:
         data = f.read()
     assert data[:8] == b"\x89PNG\r\n\x1a\n", path
@@ -21,12 +22,13 @@ def read_png(path):
         chunk = data[pos + 8:pos + 8 + ln]
         if typ == b"IHDR":
             w, h, depth, ctype = struct.unpack(">IIBB", chunk[:10])
-            assert depth == 8 and ctype == 6, f"{path}: not 8-bit RGBA"
+            assert depth == 8 and ctype in (2, 6), f"{path}: not 8-bit RGB or RGBA"
         elif typ == b"IDAT":
             idat.append(chunk)
         pos += 12 + ln
     raw = zlib.decompress(b"".join(idat))
-    stride, bpp = w * 4, 4
+    bpp = 4 if ctype == 6 else 3
+    stride = w * bpp
     rows, prev = [], bytearray(stride)
     for r in range(h):
         base = r * (stride + 1)
@@ -51,8 +53,13 @@ def read_png(path):
                 pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
                 pr = a if pa <= pb and pa <= pc else (b if pb <= pc else c)
                 line[i] = (line[i] + pr) & 255
-        rows.append(line)
         prev = line
+        if bpp == 3:
+            rgba = bytearray(w * 4)
+            rgba[0::4], rgba[1::4], rgba[2::4] = line[0::3], line[1::3], line[2::3]
+            rgba[3::4] = b"\xff" * w
+            line = rgba
+        rows.append(line)
     return w, h, rows
 
 
