@@ -45,8 +45,8 @@ r3 = nodes.rounded
 # points at (146.83, 534.46) on the first and at (81.2, 386.51) on the second.
 POOL = (18, 210, 452, 590)
 #  name     kit     bottom centre  box        kit scale  water line (above the box's bottom)
-GIRLS = [("Girl1", "Kid1", (160, 420), (110, 230), 0.42, 92),
-         ("Girl2", "Kid2", (100, 262), (110, 230), 0.42, 92)]
+GIRLS = [("Girl1", "Kid1", (172, 400), (124, 262), 0.5, 100),
+         ("Girl2", "Kid2", (104, 250), (124, 262), 0.5, 100)]
 
 # The close-up: the girl's face bone stands at FACE, the kit drawn FACE_SCALE times its size, so
 # the skin marks lie under the points the hint hand shows.
@@ -117,9 +117,9 @@ def garden():
     d.append(f'<linearGradient id="gdSky" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="{C("sky")}"/>'
              f'<stop offset="1" stop-color="{C("skyLight")}"/></linearGradient>')
     b = [fill(drect(-10, 560, 650, 970), "url(#gdSky)", ' stroke="none"')]
-    b.append(f'<circle cx="560" cy="{num(py(880))}" r="44" fill="{C("sun")}"/>')
-    b.append(fill(cloud_d(200, py(890), 60, 24, 7, 0.62), C("white")))
-    b.append(fill(cloud_d(420, py(830), 46, 18, 6, 0.62), C("white")))
+    b.append(f'<circle cx="400" cy="{num(py(890))}" r="40" fill="{C("sun")}"/>')
+    b.append(fill(cloud_d(220, py(890), 60, 24, 7, 0.62), C("white")))
+    b.append(fill(cloud_d(570, py(780), 46, 18, 6, 0.62), C("white")))
     # Far hill and the farm house: red walls, a brown roof, white window frames, a door.
     b.append(fill(f"M{pt(-10, 600)} Q{pt(200, 700)} {pt(420, 640)} T{pt(650, 660)} V{num(py(540))} H-10 Z",
                   C("grassShade")))
@@ -158,10 +158,17 @@ def water_path():
     return drect(x0, y0, x1, y1, 30)
 
 
+def water_gradient(gid):
+    """The pool's blue, deep at the back and light at the front, fixed to the page so every
+    picture of water matches the pool where it lies."""
+    return (f'<linearGradient id="{gid}" gradientUnits="userSpaceOnUse" x1="0" y1="{num(py(POOL[3]))}" x2="0" '
+            f'y2="{num(py(POOL[1]))}"><stop offset="0" stop-color="{C("blue")}"/>'
+            f'<stop offset="1" stop-color="{C("sky")}"/></linearGradient>')
+
+
 def pool_water():
     pen = Pen("pw")
-    pen.defs.append(f'<linearGradient id="pwWater" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="{C("blue")}"/>'
-                    f'<stop offset="1" stop-color="{C("sky")}"/></linearGradient>')
+    pen.defs.append(water_gradient("pwWater"))
     x0, y0, x1, y1 = POOL
     b = [fill(water_path(), "url(#pwWater)")]
     b.append(stroke(f"M{pt(x0 + 40, y1 - 40)} Q{pt(x0 + 80, y1 - 30)} {pt(x0 + 120, y1 - 40)}", C("white"), 6))
@@ -185,8 +192,9 @@ def girl_water(name, bottom, box, line):
     x0, x1, top = bx - w / 2, bx + w / 2, by + line
     waves = f"M{pt(x0, top)} Q{pt(x0 + w / 4, top + 10)} {pt(bx, top)} T{pt(x1, top)}"
     d = waves + f" V{num(py(by - 14))} H{num(x0)} Z"
-    body = fill(d, C("sky"), ' stroke="none"') + stroke(waves, C("white"), 6)
-    return doc(body, [], (x0 - 4, by - 14, x1 + 4, top + 14), f"FarmHouseSpa water round {name}'s legs.")
+    body = fill(d, "url(#gwWater)", ' stroke="none" fill-opacity="0.88"') + stroke(waves, C("white"), 6)
+    return doc(body, [water_gradient("gwWater")], (x0 - 4, by - 14, x1 + 4, top + 14),
+               f"FarmHouseSpa water round {name}'s legs, shaded as the pool round it.")
 
 
 ROOM_BOX = (-10, -10, 650, 970)
@@ -202,11 +210,12 @@ def spa_room():
     b.append(stroke(tiles, C("pinkShade"), 3))
     b.append(fill(drect(-10, -10, 650, 300), C("purple"), ' stroke="none"'))
     b.append(fill(drect(-10, 296, 650, 310), C("white")))
-    b.append(f'<circle cx="140" cy="{num(py(760))}" r="78" fill="{C("white")}"/>')
-    b.append(f'<circle cx="140" cy="{num(py(760))}" r="64" fill="{C("sky")}"/>')
-    b.append(fill(f"M{pt(78, 740)} Q{pt(140, 780)} {pt(202, 742)} L{pt(190, 712)} Q{pt(140, 694)} {pt(90, 712)} Z",
-                  C("grass"), ' stroke="none"'))
-    b.append(f'<circle cx="140" cy="{num(py(760))}" r="64"/>')
+    wx, wy = 330, 850
+    b.append(f'<circle cx="{wx}" cy="{num(py(wy))}" r="78" fill="{C("white")}"/>')
+    b.append(f'<circle cx="{wx}" cy="{num(py(wy))}" r="64" fill="{C("sky")}"/>')
+    b.append(fill(f"M{pt(wx - 62, wy - 20)} Q{pt(wx, wy + 20)} {pt(wx + 62, wy - 18)} L{pt(wx + 50, wy - 48)} "
+                  f"Q{pt(wx, wy - 66)} {pt(wx - 50, wy - 48)} Z", C("grass"), ' stroke="none"'))
+    b.append(f'<circle cx="{wx}" cy="{num(py(wy))}" r="64"/>')
     # Towel rail on the right with two rolled towels, a plant on the left.
     b.append(limb(520, py(620), 630, py(620), 8, C("greyLight"), C("grey")))
     for tx, col, sh in ((548, "teal", "tealShade"), (604, "sun", "sunShade")):
@@ -235,8 +244,8 @@ def tool_doc(name, body, defs, comment):
 def tweezers():
     pen = Pen("tw")
     (cx, cy), _ = TOOL_AT["eyeRemover"]
-    b = [limb(cx - 6, py(cy + 54), cx - 18, py(cy - 50), 12, C("pink"), C("pinkShade"))]
-    b.append(limb(cx + 6, py(cy + 54), cx + 18, py(cy - 50), 12, C("pink"), C("pinkShade")))
+    b = [limb(cx - 8, py(cy + 54), cx - 28, py(cy - 50), 16, C("pink"), C("pinkShade"))]
+    b.append(limb(cx + 8, py(cy + 54), cx + 28, py(cy - 50), 16, C("pink"), C("pinkShade")))
     b.append(f'<circle cx="{num(cx)}" cy="{num(py(cy + 52))}" r="12" fill="{C("pinkShade")}"/>')
     b.append(stroke(f"M{pt(cx - 12, cy + 30)} L{pt(cx - 16, cy)}", C("white"), 3))
     return tool_doc("eyeRemover", "".join(b), pen.defs, "FarmHouseSpa tweezers (the eyebrow remover), tips down.")
@@ -346,11 +355,13 @@ def face_soap():
 def cream_tube():
     pen = Pen("ct")
     (cx, cy), _ = TOOL_AT["pimpleRemover"]
-    d = f"M{pt(cx - 46, cy - 18)} H{num(cx + 22)} L{pt(cx + 34, cy - 8)} V{num(py(cy + 8))} " \
-        f"L{pt(cx + 22, cy + 18)} H{num(cx - 46)} Z"
-    b = [pen.shaded(d, C("white"), C("whiteShade"), drect(cx - 50, cy - 24, cx + 40, cy - 6))]
-    b.append(pen.shaded(drect(cx + 32, cy - 10, cx + 50, cy + 10, 3), C("red"), C("redShade"), drect(cx + 44, cy - 12, cx + 54, cy + 12)))
-    b.append(fill(drect(cx - 30, cy - 8, cx + 6, cy + 8, 6), C("teal")))
+    d = f"M{pt(cx - 46, cy - 36)} H{num(cx + 18)} L{pt(cx + 32, cy - 12)} V{num(py(cy + 12))} " \
+        f"L{pt(cx + 18, cy + 36)} H{num(cx - 46)} Z"
+    b = [pen.shaded(d, C("white"), C("whiteShade"), drect(cx - 50, cy - 42, cx + 40, cy - 16))]
+    b.append(stroke(f"M{pt(cx - 46, cy - 30)} V{num(py(cy + 30))}", C("whiteShade"), 6))
+    b.append(pen.shaded(drect(cx + 30, cy - 12, cx + 46, cy + 12, 3), C("red"), C("redShade"), drect(cx + 40, cy - 14, cx + 50, cy + 14)))
+    b.append(fill(drect(cx - 30, cy - 16, cx + 8, cy + 16, 8), C("teal")))
+    b.append(fill(star_d(cx - 11, py(cy), 10, 4), C("white")))
     return tool_doc("pimpleRemover", "".join(b), pen.defs, "FarmHouseSpa spot cream tube (the pimple remover).")
 
 
@@ -506,7 +517,7 @@ def spa_timeline():
             return end
         return fn
     PHASE = ["girl1"]
-    anim("showerMove", 0, shower_move(on_face(80, 190)))
+    anim("showerMove", 0, shower_move(on_face(52, 196)))
     anim("btn4", 50, cue("towel", "girl1"))
     anim("btn3", 50, cue("comb", "girl1"))
     anim("empty", 10, still("girl1"))
@@ -524,12 +535,12 @@ def spa_timeline():
     anim("emptySoap", 10, still("girl2"))
     PHASE[0] = "girl2"
     anim("blink4", 50, cue("shower", "girl2"))
-    anim("showerMove2", 0, shower_move(on_face(80, 120)))
+    anim("showerMove2", 0, shower_move(on_face(52, 136)))
     anim("blink5", 50, cue("towel", "girl2"))
     anim("blink3", 50, cue("pimpleRemover", "girl2"))
     for k, spot in enumerate(PIMPLES):
-        tip = (44, 0)   # the nozzle on the spot; it presses at 1 s and 1.5 s
-        keys = [(50, tip, 0, 1), (60, (tip[0] - 4, 0), 0, 0.92), (70, tip, 0, 1), (88, (tip[0] - 4, 0), 0, 0.92),
+        tip = (-40, 0)   # the nozzle on the spot; it presses at 1 s and 1.5 s
+        keys = [(50, tip, 0, 1), (60, (tip[0] + 4, 0), 0, 0.92), (70, tip, 0, 1), (88, (tip[0] + 4, 0), 0, 0.92),
                 (96, tip, 0, 1)]
         anim(f"Pimple{k + 1}", 0, lambda a, b, spot=spot, keys=keys: tool_trip(t, a, "pimpleRemover", spot, keys, "girl2"))
     anim("TableOut_2", 60, lambda a, b: slide(t, a, b, "girl2", "pool"))
