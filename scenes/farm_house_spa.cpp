@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine.h"
+#include "menu.h"
 #include "particles.h"
 #include "scene_parts.h"
 #include "sprite.h"
@@ -432,8 +433,16 @@ void GamePlaySceneFarmHouseSpa::addSkinMark(int step, eng::Node* area, eng::Node
                     s.wait(0.2).ready(step + 1).loop(mainTimeline(), "btn2");
                 }
             },
-        // The remover stays where it was let go; the hand shows the mark again.
-        .lifted = [this] { steps_.now().show(hand()).loop(mainTimeline(), "btn2"); },
+        // The remover stays where it was let go and the hand shows the mark again; let go on
+        // the sound toggle, which takes every touch there, it goes back to the table.
+        .lifted =
+            [this] {
+                steps_.now().show(hand()).loop(mainTimeline(), "btn2");
+                eng::Node* remover = part("skinRemover");
+                if (RubTools::overlaps(remover, soundToggle())) {
+                    steps_.on(remover, RubTools::kToolTag).moveTo(0.2, kSkinRemoverRest);
+                }
+            },
     });
 }
 
@@ -474,6 +483,13 @@ void GamePlaySceneFarmHouseSpa::addRubbingSteps() {
         .followUp =
             [this](StepSequence& s) {
                 s.frame(handTimeline_, 0).loop(mainTimeline(), "btn5").ready(9);
+            },
+        // Let go on the sound toggle, the glove goes back to the table as the remover does.
+        .lifted =
+            [this, handRest] {
+                if (RubTools::overlaps(handdown1_, soundToggle())) {
+                    steps_.on(handdown1_, RubTools::kToolTag).moveTo(0.2, handRest);
+                }
             },
         .returnOn = handdown_,
         .cue =

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "menu.h"
 #include "particles.h"
 #include "promo/promotion.h"
 #include "scenes/farm_house_spa.h"
@@ -404,4 +405,30 @@ TEST(FarmHouseSpa, TheScriptedPlayTreatsBothGirls) {
     EXPECT_EQ(count(played, "sounds/congratulation2.mp3"), 1);
     EXPECT_EQ(count(played, "sounds/pimple.mp3"), 4);
     EXPECT_EQ(h.scenesEntered().back(), "GamePlaySceneCamping");
+}
+
+// The remover let go on the sound toggle (which takes every touch there) goes back to the
+// table, so the child can still pick it up.
+TEST(FarmHouseSpa, AToolLetGoOnTheSoundToggleGoesBackToTheTable) {
+    SpaRun r;
+    r.playTo(4);
+    const eng::Vec2 toggle = r.h.centreOf(*r.spa->soundToggle());
+    eng::Node& remover = r.part("skinRemover");
+    const eng::Vec2 rest = remover.position();
+    r.h.drag({r.h.centreOf(remover), {400, 600}, toggle});
+    r.h.advance(0.3);
+    EXPECT_EQ(remover.position(), rest);
+    r.h.rub(remover, r.part("skinDummy_0"), 48);
+    EXPECT_EQ(r.kid1("skin_0").opacity(), 0);
+
+    // The soaping glove, which otherwise stays where it is let go.
+    for (int step = 5; step < 8; ++step) r.doStep(step);
+    r.waitReady(8);
+    eng::Node& glove = *r.spa->soapingHand();
+    const eng::Vec2 table = glove.position();
+    r.h.drag({r.h.centreOf(glove), {300, 500}, toggle});
+    r.h.advance(0.3);
+    EXPECT_EQ(glove.position(), table);
+    r.h.drag({r.h.centreOf(glove), {300, 500}});
+    EXPECT_EQ(glove.position(), (eng::Vec2{300, 500}));
 }
