@@ -13,6 +13,7 @@
 #include "menu.h"
 #include "particles.h"
 #include "promo/promotion.h"
+#include "scene_file.h"
 #include "scenes/farm_house_spa.h"
 #include "script.h"
 #include "sprite.h"
@@ -431,4 +432,45 @@ TEST(FarmHouseSpa, AToolLetGoOnTheSoundToggleGoesBackToTheTable) {
     EXPECT_EQ(glove.position(), table);
     r.h.drag({r.h.centreOf(glove), {300, 500}});
     EXPECT_EQ(glove.position(), (eng::Vec2{300, 500}));
+}
+
+// The content the steps rely on: every animation of a girl's treatment, and the skin steps'
+// frame 190, show that girl's close-up with the room in place, from its first frame to its last;
+// the pool's animation shows no close-up.
+TEST(FarmHouseSpa, EveryTreatmentAnimationKeepsItsGirlAtTheTable) {
+    bmtest::Harness h;
+    h.app();
+    eng::SceneReader& scenes = h.engine().scenes();
+    std::shared_ptr<eng::Node> root = scenes.load("FarmHouseSpa");
+    std::shared_ptr<eng::Timeline> owned = scenes.loadTimeline("FarmHouseSpa");
+    ASSERT_TRUE(root && owned);
+    eng::Timeline& timeline = *owned;
+    eng::runTimeline(*root, std::move(owned));
+    eng::Node& room = *root->getChildByName("SpaBack");
+    eng::Node& kid1 = *root->getChildByName("Kid1Spa");
+    eng::Node& kid2 = *root->getChildByName("Kid2Spa");
+    const float inX = 320, kidX = 408;
+    // Which close-up each frame shows: 0 none, 1 or 2 a girl.
+    auto shows = [&](double frame) {
+        timeline.gotoFrameAndPause(frame);
+        if (room.position().x != inX) return 0;
+        if (kid1.position().x == kidX) return kid2.position().x == kidX ? -1 : 1;
+        return kid2.position().x == kidX ? 2 : -1;
+    };
+    EXPECT_EQ(shows(190), 1);
+    const std::vector<std::string> sliding = {"TableIn", "TableOut", "TableIn_2", "TableOut_2"};
+    for (const eng::TimelineAnimation& a : timeline.data().animations) {
+        if (std::find(sliding.begin(), sliding.end(), a.name) != sliding.end()) continue;
+        SCOPED_TRACE(a.name);
+        const bool second = a.name.starts_with("blink") || a.name.starts_with("Pimple") ||
+                            a.name.starts_with("Lines") || a.name == "emptySoap" ||
+                            a.name == "showerMove2";
+        const int girl = a.name == "Blinking" ? 0 : second ? 2 : 1;
+        for (double f : {a.from, (a.from + a.to) / 2, a.to}) EXPECT_EQ(shows(f), girl) << f;
+    }
+    // The slides end where the next step's cue begins.
+    EXPECT_EQ(shows(timeline.data().animation("TableIn")->to), 1);
+    EXPECT_EQ(shows(timeline.data().animation("TableOut")->to), 0);
+    EXPECT_EQ(shows(timeline.data().animation("TableIn_2")->to), 2);
+    EXPECT_EQ(shows(timeline.data().animation("TableOut_2")->to), 0);
 }
