@@ -61,11 +61,13 @@ std::shared_ptr<GamePlaySceneFarmHouseSpa> GamePlaySceneFarmHouseSpa::create(Gam
 }
 
 eng::ScenePtr GamePlaySceneFarmHouseSpa::createScene(Game& game) {
-    return makeScreenScene<GamePlaySceneFarmHouseSpa>(
-        sceneValues(SceneId::FarmHouseSpa).className, game);
+    return makeScreenScene<GamePlaySceneFarmHouseSpa>(sceneValues(SceneId::FarmHouseSpa).className,
+                                                      game);
 }
 
-bool GamePlaySceneFarmHouseSpa::init() { return initFrame(); }
+bool GamePlaySceneFarmHouseSpa::init() {
+    return initFrame();
+}
 
 void GamePlaySceneFarmHouseSpa::createEffects() {
     eng::Engine& engine = game_.engine;
@@ -112,16 +114,17 @@ void GamePlaySceneFarmHouseSpa::lookUpParts() {
     eng::SceneReader& scenes = game_.engine.scenes();
     // Every named part is looked up once here, so a missing one is logged at creation.
     for (const char* name :
-         {"Girl1", "Girl2", "eyeRemover", "skinRemover", "soap", "shower", "towel", "towel1",
-          "comb", "comb1", "HairDummy", "skinDummy_0", "skinDummy_1", "skinDummy", "dummyTowel",
-          "LinesRemover", "DummySoap", "Soap_1", "pimpleRemover", "DummyFace"}) {
+         {"Girl1",        "Girl2",       "eyeRemover",  "skinRemover",   "soap",
+          "shower",       "towel",       "towel1",      "comb",          "comb1",
+          "HairDummy",    "skinDummy_0", "skinDummy_1", "skinDummy",     "dummyTowel",
+          "LinesRemover", "DummySoap",   "Soap_1",      "pimpleRemover", "DummyFace"}) {
         sceneChild(root, kPrefix, name);
     }
     handdown_ = sceneChild(root, kPrefix, "handdown");
     if (handdown_) handdown1_ = sceneChild(*handdown_, kPrefix, "handdown1");
     handTimeline_ = runOwnTimeline(scenes, handdown_, "handdown");
-    poolTimeline_ = runOwnTimeline(scenes, sceneChild(root, kPrefix, "FarmHousePool"),
-                                   "FarmHousePool");
+    poolTimeline_ =
+        runOwnTimeline(scenes, sceneChild(root, kPrefix, "FarmHousePool"), "FarmHousePool");
     kid1_ = sceneChild(root, kPrefix, "Kid1Spa");
     kid1Timeline_ = runOwnTimeline(scenes, kid1_, "Kid1Spa");
     kid2_ = sceneChild(root, kPrefix, "Kid2Spa");
@@ -187,9 +190,13 @@ std::optional<bool> GamePlaySceneFarmHouseSpa::touchTargets(eng::Vec2 point) {
     return std::nullopt;
 }
 
-void GamePlaySceneFarmHouseSpa::touchMoved(eng::Vec2 point) { tools_.touchMoved(point); }
+void GamePlaySceneFarmHouseSpa::touchMoved(eng::Vec2 point) {
+    tools_.touchMoved(point);
+}
 
-void GamePlaySceneFarmHouseSpa::touchEnded(eng::Vec2) { tools_.touchEnded(); }
+void GamePlaySceneFarmHouseSpa::touchEnded(eng::Vec2) {
+    tools_.touchEnded();
+}
 
 // Step 1: the first girl comes up to the table; the tweezers shine.
 void GamePlaySceneFarmHouseSpa::pickFirstGirl() {
@@ -415,14 +422,12 @@ void GamePlaySceneFarmHouseSpa::addSkinMark(int step, eng::Node* area, eng::Node
         .change = -5,
         .done = below(21),
         .rubSound = "sounds/rubbing.mp3",
-        .pickedUp = [this,
-                     mark] { steps_.now().frame(mainTimeline(), 190).point(hand(), mark, kMarkBob); },
+        .pickedUp =
+            [this, mark] { steps_.now().frame(mainTimeline(), 190).point(hand(), mark, kMarkBob); },
         .following = [this] { steps_.now().hide(hand()); },
         .finished =
             [this, last, burst] {
-                steps_.now()
-                    .sound(last ? "sounds/exp4.mp3" : "sounds/completion.mp3")
-                    .burst(burst);
+                steps_.now().sound(last ? "sounds/exp4.mp3" : "sounds/completion.mp3").burst(burst);
             },
         .followUp =
             [this, step, last](StepSequence& s) {
@@ -526,15 +531,16 @@ void GamePlaySceneFarmHouseSpa::addRubbingSteps() {
                 },
         });
     };
-    towelStep(10, layer1("drops"), "particles/explosion.plist",
-              [this](StepSequence& s) {
-                  s.moveTo(0.2, kTowelRest)
-                      .show(part("towel"))
-                      .hide(part("towel1"))
-                      .loop(mainTimeline(), "btn3")
-                      .ready(11);
-              },
-              "btn4");
+    towelStep(
+        10, layer1("drops"), "particles/explosion.plist",
+        [this](StepSequence& s) {
+            s.moveTo(0.2, kTowelRest)
+                .show(part("towel"))
+                .hide(part("towel1"))
+                .loop(mainTimeline(), "btn3")
+                .ready(11);
+        },
+        "btn4");
 
     tools_.add({
         .step = 11,
@@ -605,16 +611,17 @@ void GamePlaySceneFarmHouseSpa::addRubbingSteps() {
         .cue = [this](StepSequence& s) { s.loop(mainTimeline(), "blink2"); },
     });
 
-    towelStep(17, layer2("FaceDrops"), "particles/explosion_2.plist",
-              [this](StepSequence& s) {
-                  s.moveTo(0.2, kTowelRest)
-                      .show(part("towel"))
-                      .hide(part("towel1"))
-                      .wait(0.2)
-                      .loop(mainTimeline(), "blink3")
-                      .ready(18);
-              },
-              "blink5");
+    towelStep(
+        17, layer2("FaceDrops"), "particles/explosion_2.plist",
+        [this](StepSequence& s) {
+            s.moveTo(0.2, kTowelRest)
+                .show(part("towel"))
+                .hide(part("towel1"))
+                .wait(0.2)
+                .loop(mainTimeline(), "blink3")
+                .ready(18);
+        },
+        "blink5");
 }
 
 }  // namespace bm

@@ -68,21 +68,39 @@ struct SpaRun {
     void doStep(int step) {
         waitReady(step);
         switch (step) {
-            case 1: return tapOn(part("Girl1"));
-            case 2: case 3: return tapOn(part("eyeRemover"));
-            case 4: return h.rub(part("skinRemover"), part("skinDummy_0"), 48);
-            case 5: return h.rub(part("skinRemover"), part("skinDummy_1"), 48);
-            case 6: return h.rub(part("skinRemover"), part("skinDummy"), 48);
-            case 7: return tapOn(part("soap"));
-            case 8: return h.rub(*spa->soapingHand(), part("HairDummy"), 201);
-            case 9: case 16: return tapOn(part("shower"));
-            case 10: return h.rub(part("towel"), part("dummyTowel"), 236);
-            case 11: return h.rub(part("comb1"), part("HairDummy"), 119);
-            case 12: return tapOn(part("Girl2"));
-            case 13: case 14: return tapOn(part("LinesRemover"));
-            case 15: return h.rub(part("DummySoap"), part("DummyFace"), 221);
-            case 17: return h.rub(part("towel"), part("dummyTowel"), 236);
-            default: return tapOn(part("pimpleRemover"));
+            case 1:
+                return tapOn(part("Girl1"));
+            case 2:
+            case 3:
+                return tapOn(part("eyeRemover"));
+            case 4:
+                return h.rub(part("skinRemover"), part("skinDummy_0"), 48);
+            case 5:
+                return h.rub(part("skinRemover"), part("skinDummy_1"), 48);
+            case 6:
+                return h.rub(part("skinRemover"), part("skinDummy"), 48);
+            case 7:
+                return tapOn(part("soap"));
+            case 8:
+                return h.rub(*spa->soapingHand(), part("HairDummy"), 201);
+            case 9:
+            case 16:
+                return tapOn(part("shower"));
+            case 10:
+                return h.rub(part("towel"), part("dummyTowel"), 236);
+            case 11:
+                return h.rub(part("comb1"), part("HairDummy"), 119);
+            case 12:
+                return tapOn(part("Girl2"));
+            case 13:
+            case 14:
+                return tapOn(part("LinesRemover"));
+            case 15:
+                return h.rub(part("DummySoap"), part("DummyFace"), 221);
+            case 17:
+                return h.rub(part("towel"), part("dummyTowel"), 236);
+            default:
+                return tapOn(part("pimpleRemover"));
         }
     }
     // Plays every step before `step` and waits until it is ready.
@@ -154,7 +172,9 @@ TEST(FarmHouseSpa, BothGirlsAreTreatedToTheEnd) {
                 EXPECT_FALSE(r.kid1("EyeBrosBone/eyeBro").isVisible());
                 EXPECT_FALSE(r.kid1("EyeBrosBone/eyeBro_1").isVisible());
                 break;
-            case 6: EXPECT_EQ(r.kid1("skin").opacity(), 0); break;
+            case 6:
+                EXPECT_EQ(r.kid1("skin").opacity(), 0);
+                break;
             case 8:
                 EXPECT_EQ(r.kid1("HairsBone/HairSoap").opacity(), 255);
                 EXPECT_FALSE(r.kid1("HairsBone/dust_2").isVisible());
@@ -164,7 +184,9 @@ TEST(FarmHouseSpa, BothGirlsAreTreatedToTheEnd) {
                 EXPECT_EQ(r.kid1("HairsBone/HairSoap").opacity(), 0);
                 EXPECT_EQ(r.kid1("drops").opacity(), 255);
                 break;
-            case 10: EXPECT_EQ(r.kid1("drops").opacity(), 0); break;
+            case 10:
+                EXPECT_EQ(r.kid1("drops").opacity(), 0);
+                break;
             case 11:
                 EXPECT_EQ(r.kid1("HairsBone/RoughHair").opacity(), 0);
                 r.waitReady(12);
@@ -182,8 +204,11 @@ TEST(FarmHouseSpa, BothGirlsAreTreatedToTheEnd) {
                 EXPECT_EQ(r.kid2("dust").opacity(), 0);
                 EXPECT_EQ(r.kid2("FaceDrops").opacity(), 255);
                 break;
-            case 17: EXPECT_EQ(r.kid2("FaceDrops").opacity(), 0); break;
-            default: break;
+            case 17:
+                EXPECT_EQ(r.kid2("FaceDrops").opacity(), 0);
+                break;
+            default:
+                break;
         }
     }
     EXPECT_FALSE(s.finished());
@@ -211,10 +236,11 @@ TEST(FarmHouseSpa, EachRubbingStepCompletesOnItsOwnMove) {
         const char* area;
         int moves;
     };
-    const Row rows[] = {{4, "skinRemover", "skinDummy_0", 48}, {5, "skinRemover", "skinDummy_1", 48},
-                        {6, "skinRemover", "skinDummy", 48},   {8, "", "HairDummy", 201},
-                        {10, "towel", "dummyTowel", 236},      {11, "comb1", "HairDummy", 119},
-                        {15, "DummySoap", "DummyFace", 221},   {17, "towel", "dummyTowel", 236}};
+    const Row rows[] = {
+        {4, "skinRemover", "skinDummy_0", 48}, {5, "skinRemover", "skinDummy_1", 48},
+        {6, "skinRemover", "skinDummy", 48},   {8, "", "HairDummy", 201},
+        {10, "towel", "dummyTowel", 236},      {11, "comb1", "HairDummy", 119},
+        {15, "DummySoap", "DummyFace", 221},   {17, "towel", "dummyTowel", 236}};
     for (const Row& row : rows) {
         SCOPED_TRACE("step " + std::to_string(row.step));
         SpaRun r;
