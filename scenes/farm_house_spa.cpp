@@ -3,6 +3,7 @@
 #include <cassert>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include "engine.h"
 #include "menu.h"
@@ -125,6 +126,12 @@ void GamePlaySceneFarmHouseSpa::lookUpParts() {
     handTimeline_ = runOwnTimeline(scenes, handdown_, "handdown");
     poolTimeline_ =
         runOwnTimeline(scenes, sceneChild(root, kPrefix, "FarmHousePool"), "FarmHousePool");
+    for (auto [girl, kit, timeline] :
+         {std::tuple{"Girl1", "Kid1", &girl1InPool_}, std::tuple{"Girl2", "Kid2", &girl2InPool_}}) {
+        eng::Node* inPool = part(girl);
+        *timeline =
+            runOwnTimeline(scenes, inPool ? sceneChild(*inPool, kPrefix, "Kid") : nullptr, kit);
+    }
     kid1_ = sceneChild(root, kPrefix, "Kid1Spa");
     kid1Timeline_ = runOwnTimeline(scenes, kid1_, "Kid1Spa");
     kid2_ = sceneChild(root, kPrefix, "Kid2Spa");
@@ -174,7 +181,10 @@ void GamePlaySceneFarmHouseSpa::lookUpParts() {
 
 // The pool ripples, the first girl shines, and 2 s later the hand points at her.
 void GamePlaySceneFarmHouseSpa::opening() {
-    steps_.now().loop(poolTimeline_, "Pool");
+    steps_.now()
+        .loop(poolTimeline_, "Pool")
+        .loop(girl1InPool_, "Breathing")
+        .loop(girl2InPool_, "Breathing");
     steps_.on(this)
         .wait(0.2)
         .loop(mainTimeline(), "Blinking")

@@ -73,6 +73,8 @@ private:
     bool finished_ = false;
 
     eng::Timeline* poolTimeline_ = nullptr;
+    eng::Timeline* girl1InPool_ = nullptr;  // the kits standing in the pool
+    eng::Timeline* girl2InPool_ = nullptr;
     eng::Timeline* kid1Timeline_ = nullptr;
     eng::Timeline* kid2Timeline_ = nullptr;
     eng::Timeline* handTimeline_ = nullptr;

@@ -595,6 +595,7 @@ def spa_scene():
         children.append(nodes.group(name, size=list(box), anchor=[0.5, 0], position=[bx, by], z=z,
                                     children=[kid, water]))
         names.drives(name, "visible")
+        names.node(f"{name}/Kid", "file")   # the girl breathes in the pool: her kit's timeline
     children.append(nodes.sprite("SpaBack", pic("spaRoom"), position=[320 + SLIDE, 480], z=Z_ROOM))
     for kid in ("Kid1Spa", "Kid2Spa"):
         children.append(nodes.embed(kid, kid, position=[CLOSE_UP[0] + SLIDE, CLOSE_UP[1]], scale=FACE_SCALE,

@@ -31,6 +31,11 @@ int count(const std::vector<std::string>& v, const std::string& what) {
     return static_cast<int>(std::count(v.begin(), v.end(), what));
 }
 
+// The sounds played from `t` on (the trace rounds times down to 1 ms).
+std::vector<std::string> soundsSince(const bmtest::Harness& h, double t) {
+    return h.effectsSince(t - 0.001);
+}
+
 // The spa started on its own, as the map leaves it.
 struct SpaRun {
     SpaRun() {
@@ -153,6 +158,27 @@ TEST(FarmHouseSpa, EntryBuildsTheFrameAndTheOpeningPointsAtTheFirstGirl) {
     EXPECT_NEAR(s.hand().sprite()->position().x, 146.83f, 1.5f);
 }
 
+// A touch on a tool whose step is not ready is only feedback: the effect and the click.
+TEST(FarmHouseSpa, ToolsThatAreNotReadyOnlyGiveFeedback) {
+    SpaRun r;
+    r.passBanner();
+    for (const char* tool : {"eyeRemover", "skinRemover", "soap", "shower", "towel", "comb1",
+                             "Girl2", "LinesRemover", "DummySoap", "pimpleRemover"}) {
+        SCOPED_TRACE(tool);
+        const eng::Vec2 at = r.h.centreOf(r.part(tool));
+        const double t = r.h.now();
+        r.h.tap(at);
+        // The big banner's click and the scene's.
+        EXPECT_EQ(soundsSince(r.h, t),
+                  (std::vector<std::string>{"sounds/selection.mp3", "sounds/selection.mp3"}));
+        EXPECT_EQ(r.spa->touchEffect()->position(), at);
+        EXPECT_TRUE(r.spa->steps().ready(1));
+        for (int step = 2; step <= GamePlaySceneFarmHouseSpa::kSteps; ++step)
+            EXPECT_FALSE(r.spa->steps().ready(step) || r.spa->steps().held(step)) << step;
+    }
+    EXPECT_EQ(r.h.scenesEntered().back(), kName);
+}
+
 // The whole treatment of both girls, each step by its own tool, to the swaying next button.
 TEST(FarmHouseSpa, BothGirlsAreTreatedToTheEnd) {
     SpaRun r;
@@ -266,11 +292,11 @@ TEST(FarmHouseSpa, TheRubSoundCountIsSharedAndSurvivesALift) {
     eng::Node& remover = r.part("skinRemover");
     double t = r.h.now();
     r.h.rub(remover, r.part("skinDummy_0"), 15);
-    EXPECT_EQ(count(r.h.effectsSince(t), "sounds/rubbing.mp3"), 0);
+    EXPECT_EQ(count(soundsSince(r.h, t), "sounds/rubbing.mp3"), 0);
     // The remover lies where it was let go; the next touch picks it up there.
     t = r.h.now();
     r.h.rub(remover, r.part("skinDummy_0"), 5);
-    EXPECT_EQ(count(r.h.effectsSince(t), "sounds/rubbing.mp3"), 1);  // the 20th move
+    EXPECT_EQ(count(soundsSince(r.h, t), "sounds/rubbing.mp3"), 1);  // the 20th move
     EXPECT_EQ(r.spa->tools().rubs(4), 20);
     EXPECT_EQ(r.kid1("skin_0").opacity(), 255 - 20 * 5);
     r.h.rub(remover, r.part("skinDummy_0"), 28);  // the 48th completes it
@@ -279,7 +305,7 @@ TEST(FarmHouseSpa, TheRubSoundCountIsSharedAndSurvivesALift) {
     // The count starts again after a completion.
     t = r.h.now();
     r.h.rub(r.part("skinRemover"), r.part("skinDummy_1"), 19);
-    EXPECT_EQ(count(r.h.effectsSince(t), "sounds/rubbing.mp3"), 0);
+    EXPECT_EQ(count(soundsSince(r.h, t), "sounds/rubbing.mp3"), 0);
     EXPECT_EQ(r.spa->tools().rubs(5), 19);
 }
 
@@ -375,8 +401,8 @@ TEST(FarmHouseSpa, TouchesDuringTheBannerWaitAreRefused) {
     EXPECT_TRUE(r.spa->steps().ready(1));
     EXPECT_TRUE(r.part("Girl1").isVisible());
     // Only the big banner's own click: no step sound, the feedback effect stays put.
-    EXPECT_EQ(count(r.h.effectsSince(t), "sounds/selection.mp3"), 1);
-    EXPECT_EQ(count(r.h.effectsSince(t), "sounds/completion.mp3"), 0);
+    EXPECT_EQ(count(soundsSince(r.h, t), "sounds/selection.mp3"), 1);
+    EXPECT_EQ(count(soundsSince(r.h, t), "sounds/completion.mp3"), 0);
     EXPECT_NE(r.spa->touchEffect()->position(), girl);
 }
 
@@ -407,7 +433,7 @@ TEST(FarmHouseSpa, TheShowerIsReadyOnlyOnceTheSoapIsDone) {
     EXPECT_EQ(r.kid1("HairsBone/HairSoap").opacity(), 255);
     EXPECT_TRUE(s.steps().ready(9));
     EXPECT_EQ(s.mainTimeline()->animationName(), "btn5");
-    EXPECT_EQ(count(r.h.effectsSince(t), "sounds/completion.mp3"), 1);
+    EXPECT_EQ(count(soundsSince(r.h, t), "sounds/completion.mp3"), 1);
     r.doStep(9);
     r.waitReady(10);
     EXPECT_EQ(r.kid1("HairsBone/HairSoap").opacity(), 0);
