@@ -149,6 +149,14 @@ def garden():
     b.append(pen.shaded(drect(480, 420, 630, 460, 14), C("teal"), C("tealShade"), drect(480, 400, 640, 432)))
     b.append(limb(490, py(420), 478, py(380), 8, C("wood"), C("woodShade")))
     b.append(limb(620, py(420), 632, py(380), 8, C("wood"), C("woodShade")))
+    b.append(pen.shaded(drect(560, 436, 616, 470, 10), C("sun"), C("sunShade"), drect(600, 430, 620, 476)))
+    b.append(stroke(f"M{pt(574, 440)} V{num(py(466))} M{pt(588, 440)} V{num(py(466))}", C("white"), 4))
+    # Round bushes along the front and stepping stones to the pool.
+    for bx, by, r in ((70, 70, 58), (170, 50, 46), (560, 80, 62), (460, 46, 44)):
+        b.append(pen.shaded(cloud_d(bx, py(by), r, r * 0.7, 6, 0.6), C("grass"), C("grassShade"),
+                            drect(bx - r * 1.6, by - r, bx + r * 1.6, by - r * 0.15)))
+    for sx, sy in ((300, 170), (350, 120), (330, 66)):
+        b.append(pen.shaded(dellipse(sx, sy, 34, 16), C("greyLight"), C("grey"), dellipse(sx + 8, sy - 6, 34, 16)))
     return doc("".join(b), pen.defs, (-10, -10, 650, 970),
                "FarmHouseSpa garden: sky, the farm house, a fence, flowers, a lounger and the pool's stone rim.")
 
@@ -430,16 +438,16 @@ def slide(t, a, b, phase_from, phase_to):
     t.run(kid, "position", [(0, [kx_from, CLOSE_UP[1]], "quadOut" if inside else "quadIn"),
                            (n, [kx_to, CLOSE_UP[1]])], at=a)
     keyed.add((kid, "position"))
+    # The tools lie still while the table moves: they show once it is in place and are gone
+    # before it leaves.
     who = girl[-1]
+    fade = [(0, 0), (n * 3 // 4, 0, "quadOut"), (n, 255)] if inside else [(0, 255, "quadIn"), (n // 4, 0), (n, 0)]
     for name, _, _, user in TOOLS:
         if user in (who, "both"):
-            o = (0, 255) if inside else (255, 0)
-            t.run(name, "opacity", [(0, o[0]), (n // 2 if inside else n // 3, o[0], "quadOut"),
-                                    (n if inside else n // 2, o[1])] + ([] if inside else [(n, o[1])]), at=a)
+            t.run(name, "opacity", fade, at=a)
             keyed.add((name, "opacity"))
     if who == "1":
-        o = (0, 255) if inside else (255, 0)
-        t.run("handdown", "opacity", [(0, o[0]), (n // 2, o[0], "quadOut"), (n, o[1])], at=a)
+        t.run("handdown", "opacity", fade, at=a)
         keyed.add(("handdown", "opacity"))
     stage(t, a, b, phase_to if inside else phase_from, skip=keyed)
 
