@@ -309,6 +309,26 @@ TEST(FarmHouseSpa, TheRubSoundCountIsSharedAndSurvivesALift) {
     EXPECT_EQ(r.spa->tools().rubs(5), 19);
 }
 
+// Every grab of the skin remover points the hand at the mark again with one bob only: however
+// often the child lets go, the hand stays within one bob of the mark, at its smaller scale.
+TEST(FarmHouseSpa, RegrabbingTheRemoverKeepsTheHandOnTheMark) {
+    SpaRun r;
+    r.playTo(4);
+    const eng::Vec2 mark{486.49f, 475.34f};
+    for (int i = 0; i < 6; ++i) {
+        r.h.rub(r.part("skinRemover"), r.part("skinDummy_0"), 2);
+        r.h.advance(0.2);
+    }
+    const eng::Node& hand = *r.spa->hand().sprite();
+    EXPECT_TRUE(r.spa->hand().visible());
+    EXPECT_FLOAT_EQ(hand.scaleX(), 0.9f);
+    for (int f = 0; f < 45; ++f) {
+        r.h.frames(1);
+        EXPECT_NEAR(hand.position().x, mark.x, 1.01f);
+        EXPECT_NEAR(hand.position().y, mark.y, 10.01f);
+    }
+}
+
 // Lifting the towel or the comb sends it home; the rubbed layer keeps its opacity.
 TEST(FarmHouseSpa, ALiftSendsTheTowelAndTheCombHome) {
     SpaRun r;
