@@ -6,6 +6,7 @@
 #include "menus/main_menu.h"
 #include "menus/placeholder_level.h"
 #include "scenes/dress_up1.h"
+#include "scenes/farm_house_spa.h"
 #include "scenes/item_collection1.h"
 
 namespace bm {
@@ -32,7 +33,8 @@ const std::vector<SceneValues>& sceneTable() {
         {S::Departure, "GamePlaySceneDeparture", "Departure", kTopLeftHome,
          kTopLeftNext, kTopRightSound, true, true, 30, true, S::FarmHouseSpa, nullptr},
         {S::FarmHouseSpa, "GamePlaySceneFarmHouseSpa", "FarmHouseSpa", kTopLeftHome,
-         kTopLeftNext, kTopRightSound, true, false, 30, true, S::Camping, nullptr},
+         kTopLeftNext, kTopRightSound, true, false, 30, true, S::Camping,
+         &GamePlaySceneFarmHouseSpa::createScene},
         {S::Camping, "GamePlaySceneCamping", "Camping", eng::Vec2{90, 885}, eng::Vec2{200, 885},
          eng::Vec2{580, 885}, true, false, 30, true, S::Zoo, nullptr},
         {S::Zoo, "GamePlaySceneZoo", "Zoo", eng::Vec2{90, 885}, eng::Vec2{200, 885},
