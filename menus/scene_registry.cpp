@@ -5,6 +5,7 @@
 #include "menus/level_selection.h"
 #include "menus/main_menu.h"
 #include "menus/placeholder_level.h"
+#include "scenes/camping.h"
 #include "scenes/item_collection1.h"
 
 namespace bm {
@@ -33,7 +34,7 @@ const std::vector<SceneValues>& sceneTable() {
         {S::FarmHouseSpa, "GamePlaySceneFarmHouseSpa", "FarmHouseSpa", kTopLeftHome,
          kTopLeftNext, kTopRightSound, true, false, 30, true, S::Camping, nullptr},
         {S::Camping, "GamePlaySceneCamping", "Camping", eng::Vec2{90, 885}, eng::Vec2{200, 885},
-         eng::Vec2{580, 885}, true, false, 30, true, S::Zoo, nullptr},
+         eng::Vec2{580, 885}, true, false, 30, true, S::Zoo, &GamePlaySceneCamping::createScene},
         {S::Zoo, "GamePlaySceneZoo", "Zoo", eng::Vec2{90, 885}, eng::Vec2{200, 885},
          eng::Vec2{580, 885}, true, false, 30, true, S::DressUp1, nullptr},
         {S::DressUp1, "GamePlaySceneDressUp1", "DressUP", std::nullopt, std::nullopt,
