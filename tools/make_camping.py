@@ -47,9 +47,9 @@ LAKE = (130, 670, 235, 104)            # centre x, y, radii: the girls fish at i
 HORIZON = 700                          # where the far bank meets the sky
 # The cast: file node, scene file, feet, scale, z. The girls swap places when the stick is
 # passed (the code moves them): the one fishing stands at (371, 618) on the shore.
-CAST = [("TeacherCamp", "Teacher_Camp", (462, 590), 0.36, -7),
-        ("Kid1Camp", "Kid1_Camp", (371, 618), 0.42, -6),
-        ("Kid2Camp", "Kid2_Camp", (561, 531), 0.42, -5)]
+CAST = [("TeacherCamp", "Teacher_Camp", (464, 592), 0.4, -7),
+        ("Kid1Camp", "Kid1_Camp", (371, 618), 0.47, -6),
+        ("Kid2Camp", "Kid2_Camp", (561, 531), 0.47, -5)]
 # Invisible tap areas: the girl with the stick, the bucket the fish goes into, the second girl.
 DUMMIES = [("DummyStick", (280, 600, 412, 756)),
            ("DummyFish", (137, 226, 247, 338)),
@@ -148,8 +148,8 @@ def background():
     defs.append(f'<linearGradient id="cLake" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="{C("blue")}"/>'
                 f'<stop offset="1" stop-color="{C("teal")}"/></linearGradient>')
     b = [fill(drect(-10, HORIZON, 650, 970), "url(#cSky)", ' stroke="none"')]
-    b.append(fill(dellipse(430, 890, 40), C("sun")))
-    for cx, cy, rx in ((330, 880, 54), (470, 800, 40)):
+    b.append(fill(dellipse(292, 900, 34), C("sun")))       # peeking out behind a cloud
+    for cx, cy, rx in ((340, 884, 54), (470, 800, 40)):
         b.append(fill(cloud_d(cx, py(cy), rx, rx * 0.45, 7, 0.62), C("white")))
     # The far bank: a hill line and a row of round trees.
     b.append(fill(f"M{pt(-10, HORIZON - 10)} Q{pt(160, HORIZON + 60)} {pt(330, HORIZON + 10)} "
@@ -761,8 +761,8 @@ def previews(build):
     taps = preview.script_taps(PLAY)
     shots = [("start", taps["cast 1"] - 0.5), ("cast1_line", taps["cast 1"] + 4.0),
              ("cast1_bite", taps["cast 1"] + 7.0), ("cast1_up", taps["cast 1"] + 9.5),
-             ("grill", taps["pump"] + 8.0), ("frying", taps["pump"] + 10.5),
-             ("second", taps["seasoning 2"] + 5.0), ("end", taps["next"] - 0.5)]
+             ("grill", taps["pump"] + 6.0), ("frying", taps["pump"] + 8.3),
+             ("second", taps["seasoning 2"] + 5.0), ("end", taps["next"] - 0.3)]
     out = os.path.join(build, "camping-preview")
     for path in preview.play(build, PLAY, [(t, os.path.join(out, f"{label}.png")) for label, t in shots]):
         print(path)
