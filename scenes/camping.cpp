@@ -146,36 +146,34 @@ void GamePlaySceneCamping::lookUpParts() {
 
     // The creation states the steps start from.
     steps_.now()
-        .hide(named("FishStick2"))
-        .hide(named("FishStick21"))
-        .hide(named("fish1"))
-        .hide(named("YellowFish"))
-        .hide(named("oil"))
-        .opacity(named("Fried1"), 0)
-        .opacity(named("Fried2"), 0);
+        .hide(part("FishStick2"))
+        .hide(part("FishStick21"))
+        .hide(part("fish1"))
+        .hide(part("YellowFish"))
+        .hide(part("oil"))
+        .opacity(part("Fried1"), 0)
+        .opacity(part("Fried2"), 0);
 
     taps_ = {
-        {1, named("DummyStick"), [this] { firstCast(); }},
-        {2, named("DummyFish"), [this] { landFirstFish(); }},
-        {3, named("DummyGirl"), [this] { passStick(); }},
-        {4, named("DummyStick"), [this] { secondCast(); }},
-        {5, named("DummyFish"), [this] { landSecondFish(); }},
-        {6, named("fish1"), [this] { firstFishToGrill(); }},
-        {7, named("Oil"), [this] { oil(); }},
-        {8, named("Salt"), [this] { salt(); }},
-        {9, named("BlackPaper"), [this] { seasoning(); }},
-        {10, named("Spoon"), [this] { spoon(); }},
-        {11, named("Pump"), [this] { pumpAndLight(); }},
-        {12, named("Fried1"), [this] { serveFirstFish(); }},
-        {13, named("YellowFish"), [this] { secondFishToGrill(); }},
-        {14, named("Oil"), [this] { oilAgain(); }},
-        {15, named("Salt"), [this] { saltAgain(); }},
-        {16, named("BlackPaper"), [this] { seasoningAgain(); }},
-        {17, named("Fried2"), [this] { serveSecondFish(); }},
+        {1, part("DummyStick"), [this] { firstCast(); }},
+        {2, part("DummyFish"), [this] { landFirstFish(); }},
+        {3, part("DummyGirl"), [this] { passStick(); }},
+        {4, part("DummyStick"), [this] { secondCast(); }},
+        {5, part("DummyFish"), [this] { landSecondFish(); }},
+        {6, part("fish1"), [this] { firstFishToGrill(); }},
+        {7, part("Oil"), [this] { oil(); }},
+        {8, part("Salt"), [this] { salt(); }},
+        {9, part("BlackPaper"), [this] { seasoning(); }},
+        {10, part("Spoon"), [this] { spoon(); }},
+        {11, part("Pump"), [this] { pumpAndLight(); }},
+        {12, part("Fried1"), [this] { serveFirstFish(); }},
+        {13, part("YellowFish"), [this] { secondFishToGrill(); }},
+        {14, part("Oil"), [this] { oilAgain(); }},
+        {15, part("Salt"), [this] { saltAgain(); }},
+        {16, part("BlackPaper"), [this] { seasoningAgain(); }},
+        {17, part("Fried2"), [this] { serveSecondFish(); }},
     };
 }
-
-eng::Node* GamePlaySceneCamping::named(const char* name) const { return part(name); }
 
 eng::Node* GamePlaySceneCamping::part(std::string_view name) const {
     for (const Named& n : parts_)
@@ -188,12 +186,12 @@ eng::Node* GamePlaySceneCamping::part(std::string_view name) const {
 void GamePlaySceneCamping::opening() {
     steps_.on(this)
         .wait(1.0)
-        .loop(tl(Part::Girl1), "Breathing")
-        .loop(tl(Part::Girl2), "Breathing")
-        .loop(tl(Part::Teacher), "Breathing")
+        .loop(timeline(Part::Girl1), "Breathing")
+        .loop(timeline(Part::Girl2), "Breathing")
+        .loop(timeline(Part::Teacher), "Breathing")
         .play(mainTimeline(), "TableIn")
         .wait(2.0)
-        .loop(tl(Part::JumpingFish), "FishJump")
+        .loop(timeline(Part::JumpingFish), "FishJump")
         .ready(1)
         .point(hand(), kOnTheStick, kSway);
 }
@@ -208,18 +206,18 @@ std::optional<bool> GamePlaySceneCamping::touchTargets(eng::Vec2 point) {
 
 // Step 1: the first girl casts; a fish bites and comes up on the line.
 void GamePlaySceneCamping::firstCast() {
-    steps_.now().hide(hand()).sway(named("Fish1"), {2, 5}, 0.5f).notReady(1).sound("sounds/stick.mp3");
+    steps_.now().hide(hand()).sway(part("Fish1"), {2, 5}, 0.5f).notReady(1).sound("sounds/stick.mp3");
     steps_.on(this)
         .wait(1.0)
-        .play(tl(Part::Girl1), "Stick")
+        .play(timeline(Part::Girl1), "Stick")
         .wait(5.0)
-        .play(tl(Part::Girl1), "FishIn")
+        .play(timeline(Part::Girl1), "FishIn")
         .sound("sounds/fish.mp3")
         .burst(expN3_)
-        .sway(named("Fish1"), {3, 5}, 0.2f)
+        .sway(part("Fish1"), {3, 5}, 0.2f)
         .sound("sounds/careful.mp3")
         .wait(2.0)
-        .play(tl(Part::Girl1), "StickOut")
+        .play(timeline(Part::Girl1), "StickOut")
         .sound("sounds/stick.mp3")
         .wait(2.0)
         .ready(2)
@@ -232,8 +230,8 @@ void GamePlaySceneCamping::landFirstFish() {
     steps_.now()
         .hide(hand())
         .notReady(2)
-        .hide(named("Fish1"))
-        .show(named("YellowFish"))
+        .hide(part("Fish1"))
+        .show(part("YellowFish"))
         .ready(3)
         .burst(expN1_)
         .sound(kDone);
@@ -243,37 +241,37 @@ void GamePlaySceneCamping::landFirstFish() {
 // Step 3: the girls swap places and the stick goes to the second girl.
 void GamePlaySceneCamping::passStick() {
     steps_.now().hide(hand()).notReady(3);
-    if (eng::Node* kid1 = named("Kid1Camp")) kid1->setPosition(561, 531);
-    if (eng::Node* kid2 = named("Kid2Camp")) kid2->setPosition(371, 618);
+    if (eng::Node* kid1 = part("Kid1Camp")) kid1->setPosition(561, 531);
+    if (eng::Node* kid2 = part("Kid2Camp")) kid2->setPosition(371, 618);
     steps_.now()
         .sound(kDone)
-        .show(named("FishStick2"))
-        .show(named("FishStick21"))
-        .hide(named("FishStick"))
-        .hide(named("FishStick1"));
+        .show(part("FishStick2"))
+        .show(part("FishStick21"))
+        .hide(part("FishStick"))
+        .hide(part("FishStick1"));
     steps_.on(this)
         .wait(1.0)
         .burst(explosionN_)
         .point(hand(), kOnTheStick, kSway)
         .ready(4)
         .wait(1.0)
-        .loop(tl(Part::Girl1), "Breathing");
+        .loop(timeline(Part::Girl1), "Breathing");
 }
 
 // Step 4: the second girl casts and lands a bite.
 void GamePlaySceneCamping::secondCast() {
-    steps_.now().notReady(4).hide(hand()).sway(named("Fish2"), {2, 5}, 0.5f).sound("sounds/stick.mp3");
+    steps_.now().notReady(4).hide(hand()).sway(part("Fish2"), {2, 5}, 0.5f).sound("sounds/stick.mp3");
     steps_.on(this)
         .wait(1.0)
-        .play(tl(Part::Girl2), "Stick")
+        .play(timeline(Part::Girl2), "Stick")
         .wait(5.0)
-        .play(tl(Part::Girl2), "FishIn")
+        .play(timeline(Part::Girl2), "FishIn")
         .sound("sounds/fish.mp3")
-        .sway(named("Fish2"), {3, 5}, 0.2f)
+        .sway(part("Fish2"), {3, 5}, 0.2f)
         .sound("sounds/careful.mp3")
         .burst(explosion_1_)
         .wait(2.0)
-        .play(tl(Part::Girl2), "StickOut")
+        .play(timeline(Part::Girl2), "StickOut")
         .sound("sounds/stick.mp3")
         .wait(2.0)
         .point(hand(), kOnTheBucket, kSway)
@@ -282,22 +280,22 @@ void GamePlaySceneCamping::secondCast() {
 
 // Step 5: the second fish is landed; the stove and the grill come in.
 void GamePlaySceneCamping::landSecondFish() {
-    steps_.now().hide(hand()).notReady(5).hide(named("Fish2")).burst(explosion1_).sound(kDone).show(
-        named("fish1"));
+    steps_.now().hide(hand()).notReady(5).hide(part("Fish2")).burst(explosion1_).sound(kDone).show(
+        part("fish1"));
     steps_.on(this)
         .wait(1.0)
         .wait(2.0)
-        .play(tl(Part::Stove), "StoweIn")
+        .play(timeline(Part::Stove), "StoweIn")
         .sound("sounds/drag.mp3")
         .wait(2.0)
-        .hide(named("FishStick2"))
-        .hide(named("FishStick21"))
+        .hide(part("FishStick2"))
+        .hide(part("FishStick21"))
         .wait(1.0)
         .burst(explosion1_)
         .sound(kDone)
-        .loop(tl(Part::Girl2), "Breathing")
+        .loop(timeline(Part::Girl2), "Breathing")
         .wait(2.0)
-        .play(tl(Part::Grill), "GridIn")
+        .play(timeline(Part::Grill), "GridIn")
         .wait(2.0)
         .sound("sounds/doYou.mp3")
         .loop(mainTimeline(), "fish1")
@@ -317,12 +315,12 @@ void GamePlaySceneCamping::firstFishToGrill() {
         .burst(expN3_)
         .sound(kDone)
         .wait(2.0)
-        .loop(tl(Part::Grill), "Oil")
+        .loop(timeline(Part::Grill), "Oil")
         .ready(7);
 }
 
 void GamePlaySceneCamping::grillTapped(int step) {
-    if (eng::Timeline* grill = tl(Part::Grill)) grill->stop();
+    if (eng::Timeline* grill = timeline(Part::Grill)) grill->stop();
     steps_.now().sound(kClick).notReady(step);
 }
 
@@ -331,14 +329,14 @@ void GamePlaySceneCamping::oil() {
     grillTapped(7);
     steps_.on(this)
         .wait(1.0)
-        .play(tl(Part::Grill), "PourOil")
+        .play(timeline(Part::Grill), "PourOil")
         .wait(2.0)
-        .show(named("oil"))
+        .show(part("oil"))
         .wait(1.0)
         .burst(explosionN_)
         .sound(kDone)
         .wait(2.0)
-        .loop(tl(Part::Grill), "Salt")
+        .loop(timeline(Part::Grill), "Salt")
         .ready(8);
 }
 
@@ -347,7 +345,7 @@ void GamePlaySceneCamping::salt() {
     grillTapped(8);
     steps_.on(this)
         .wait(1.0)
-        .play(tl(Part::Grill), "SaltPour")
+        .play(timeline(Part::Grill), "SaltPour")
         .sound("sounds/salt.mp3")
         .wait(1.5)
         .sound("sounds/salt.mp3")
@@ -356,7 +354,7 @@ void GamePlaySceneCamping::salt() {
         .wait(1.5)
         .burst(expN1_)
         .sound(kDone)
-        .loop(tl(Part::Grill), "BlackPaper")
+        .loop(timeline(Part::Grill), "BlackPaper")
         .ready(9);
 }
 
@@ -365,7 +363,7 @@ void GamePlaySceneCamping::seasoning() {
     grillTapped(9);
     steps_.on(this)
         .wait(1.0)
-        .play(tl(Part::Grill), "PaperPour")
+        .play(timeline(Part::Grill), "PaperPour")
         .wait(1.0)
         .sound("sounds/salt2.mp3")
         .wait(1.5)
@@ -386,37 +384,37 @@ void GamePlaySceneCamping::spoon() {
         .sound("sounds/doYou.mp3")
         .wait(3.0)
         .burst(explosion1_)
-        .loop(tl(Part::Grill), "Pump")
+        .loop(timeline(Part::Grill), "Pump")
         .ready(11);
 }
 
 // Step 11: the stove is pumped and lit, the fire roars on and the first fish fries.
 void GamePlaySceneCamping::pumpAndLight() {
-    steps_.now().play(tl(Part::Grill), "PumpEmpty").notReady(11).sound(kClick);
+    steps_.now().play(timeline(Part::Grill), "PumpEmpty").notReady(11).sound(kClick);
     steps_.on(this)
         .wait(1.0)
-        .play(tl(Part::Pump), "PumpIn")
+        .play(timeline(Part::Pump), "PumpIn")
         .sound("sounds/drag.mp3")
         .wait(1.0)
-        .loop(tl(Part::Pump), "Pump")
+        .loop(timeline(Part::Pump), "Pump")
         .wait(1.0)
         .sound("sounds/burner.mp3")
         .wait(2.0)
         .stopSounds()
-        .loop(tl(Part::Stove), "Fire")
+        .loop(timeline(Part::Stove), "Fire")
         .wait(1.0)
         .then([this] { startFire(); })
-        .play(tl(Part::Pump), "PumpOut")
+        .play(timeline(Part::Pump), "PumpOut")
         .wait(1.0)
         .burst(expN1_)
         .sound(kDone)
-        .hide(named("fish1"))
-        .opacity(named("Fried1"), 150)
+        .hide(part("fish1"))
+        .opacity(part("Fried1"), 150)
         .sound("sounds/fry.mp3")
         .wait(2.0)
-        .opacity(named("Fried1"), 255)
-        .hide(named("Salad1"))
-        .hide(named("oil"))
+        .opacity(part("Fried1"), 255)
+        .hide(part("Salad1"))
+        .hide(part("oil"))
         .ready(12)
         .wait(0.5)
         .burst(shine_)
@@ -445,7 +443,7 @@ void GamePlaySceneCamping::secondFishToGrill() {
         .sound(kDone)
         .wait(1.0)
         .burst(expN1_)
-        .loop(tl(Part::Grill), "Oil")
+        .loop(timeline(Part::Grill), "Oil")
         .ready(14);
 }
 
@@ -454,15 +452,15 @@ void GamePlaySceneCamping::oilAgain() {
     grillTapped(14);
     steps_.on(this)
         .wait(1.0)
-        .play(tl(Part::Grill), "PourOil")
+        .play(timeline(Part::Grill), "PourOil")
         .wait(2.0)
-        .show(named("oil"))
+        .show(part("oil"))
         .wait(2.0)
         .burst(explosion1_)
         .sound(kDone)
-        .show(named("oil"))
+        .show(part("oil"))
         .wait(1.0)
-        .loop(tl(Part::Grill), "Salt")
+        .loop(timeline(Part::Grill), "Salt")
         .ready(15);
 }
 
@@ -471,13 +469,13 @@ void GamePlaySceneCamping::saltAgain() {
     grillTapped(15);
     steps_.on(this)
         .wait(1.0)
-        .play(tl(Part::Grill), "SaltPour")
+        .play(timeline(Part::Grill), "SaltPour")
         .sound("sounds/salt.mp3")
         .wait(1.5)
         .sound("sounds/salt.mp3")
         .wait(1.0)
         .burst(explosion_1_)
-        .loop(tl(Part::Grill), "BlackPaper")
+        .loop(timeline(Part::Grill), "BlackPaper")
         .ready(16);
 }
 
@@ -487,9 +485,9 @@ void GamePlaySceneCamping::seasoningAgain() {
     grillTapped(16);
     steps_.on(this)
         .wait(1.0)
-        .play(tl(Part::Grill), "PaperPour")
+        .play(timeline(Part::Grill), "PaperPour")
         .then([this] {
-            if (eng::Node* salad = named("Salad2")) salad->setLocalZOrder(5);
+            if (eng::Node* salad = part("Salad2")) salad->setLocalZOrder(5);
         })
         .wait(1.0)
         .sound("sounds/salt2.mp3")
@@ -500,12 +498,12 @@ void GamePlaySceneCamping::seasoningAgain() {
         .sound(kDone)
         .play(mainTimeline(), "Salad2")
         .wait(6.0)
-        .hide(named("YellowFish"))
-        .opacity(named("Fried2"), 150)
+        .hide(part("YellowFish"))
+        .opacity(part("Fried2"), 150)
         .wait(1.0)
-        .opacity(named("Fried2"), 255)
-        .hide(named("Salad2"))
-        .hide(named("oil"))
+        .opacity(part("Fried2"), 255)
+        .hide(part("Salad2"))
+        .hide(part("oil"))
         .sound("sounds/fry.mp3")
         .wait(3.0)
         .point(hand(), kOnTheFriedFish, kSway)
@@ -523,7 +521,7 @@ void GamePlaySceneCamping::serveSecondFish() {
         .wait(1.0)
         .burst(shine_)
         .wait(2.0)
-        .play(tl(Part::Grill), "GridOut")
+        .play(timeline(Part::Grill), "GridOut")
         .burst(explosion_1_)
         .sound("sounds/congratulation2.mp3")
         .sway(nextButton(), {5, 0}, 0.5f)

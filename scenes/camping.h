@@ -1,8 +1,6 @@
-// The camping cookout mini-game: the first girl casts and lands a fish, passes the stick to the
-// second girl, who lands another, then both fish are cooked on the camp grill (oil, salt, black
-// pepper, the salad, the stove pumped and lit) and served. Depends on the scene frame, the
-// guided steps and the scene file "Camping" with its nested cast, grill, stove, pump and fish
-// files. Every step is one tap on a highlighted target; no score, no failure.
+// The camping cookout: two girls fish two fish, which are cooked on the camp grill and served.
+// Depends on the scene frame, the guided steps and the scene file "Camping" with its nested
+// files. Every step is one tap on a highlighted target; no score, no failure, no dragging.
 #pragma once
 
 #include <array>
@@ -78,8 +76,6 @@ private:
     void grillTapped(int step);
     // The fire sound, looping until the sound effects are stopped.
     void startFire();
-    eng::Node* named(const char* name) const;
-    eng::Timeline* tl(Part part) const { return timeline(part); }
 
     GuidedSteps steps_;
     std::vector<TapStep> taps_;

@@ -405,15 +405,13 @@ class States:
                 self.t.hold(node, prop, a, b, v)
 
 
-def slide(t, states, names, a, b, dx=0, dy=0, into=True):
-    """The nodes slide in (from dx, dy away) or out (to there), landing with a little overshoot."""
+def slide_in(t, states, names, a, b, dx=0, dy=0):
+    """The nodes, waiting (dx, dy) away from their places, slide in with a little overshoot."""
     for n in names:
         x, y = states.now[(n, "position")]
-        rest = (x - dx, y - dy) if into else (x, y)
-        away = (rest[0] + dx, rest[1] + dy)
-        keys = [(a, list(away), "backOut"), (b, list(rest))] if into else [(a, list(rest), "quadIn"), (b, list(away))]
-        t.run(n, "position", [(k[0], r3(list(k[1])), *(k[2:] if len(k) > 2 else ())) for k in keys])
-        states.set(n, "position", r3(list(rest if into else away)))
+        rest = r3([x - dx, y - dy])
+        t.run(n, "position", [(a, r3([x, y]), "backOut"), (b, rest)])
+        states.set(n, "position", rest)
 
 
 def pulse_range(t, states, node, a, b):
@@ -448,7 +446,7 @@ def camping_timeline():
     rest = dict(s.now)
 
     a, b = t.animation("TableIn", 0, 50)
-    slide(t, s, ("Table", "Bowl", "Spoon", "Salad1", "Salad2"), a, b, dy=TABLE_DROP)
+    slide_in(t, s, ("Table", "Bowl", "Spoon", "Salad1", "Salad2"), a, b, dy=TABLE_DROP)
     s.hold_all(a, b, skip={(n, "position") for n in ("Table", "Bowl", "Spoon", "Salad1", "Salad2")})
 
     a, b = t.animation("fish1", 60, 100)
