@@ -169,6 +169,24 @@ TEST(Camping, CreationAndEntryBuildTheSceneAndTheOpeningReadiesTheFirstCast) {
     EXPECT_NEAR(c.hintHand()->position().y, 634, 10.5);
 }
 
+// While the big banner may still show, a touch has no effect at all, not even the feedback.
+TEST(Camping, TouchesDuringTheBannerWaitDoNothing) {
+    CampRun r;
+    r.h.advance(3.2);  // the stick would be ready, but the banner is still up
+    ASSERT_TRUE(r.camp->bannerWaiting());
+    const double t = r.h.now();
+    r.h.tap(r.at("DummyStick"));
+    r.h.tap(r.camp->nextButton()->position());
+    r.h.advance(0.5);
+    for (const eng::TraceRecord& rec : r.h.trace().records()) {
+        if (rec.time < t - 0.001) continue;
+        EXPECT_NE(rec.fields.count("file") ? rec.fields.at("file") : "", "particles/new/ExStar1.plist");
+        EXPECT_NE(rec.fields.count("file") ? rec.fields.at("file") : "", "sounds/stick.mp3");
+    }
+    EXPECT_TRUE(r.camp->steps().ready(1));
+    EXPECT_EQ(r.h.scenesEntered().back(), kName);
+}
+
 // The whole cookout as a child plays it: from the main menu to the map, into the camp, each
 // ready target tapped where it is drawn, then the swaying next button leads to the zoo.
 TEST(Camping, PlaysFromTheMapToTheNextButton) {
