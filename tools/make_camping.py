@@ -172,6 +172,18 @@ def background():
     # Stones round the shore where the girls fish.
     for x, y, r in ((330, 586, 16), (410, 596, 14), (300, 606, 12)):
         b.append(shaded_ellipse(pen, x, y, r * 1.3, r, "greyLight", "grey"))
+    # A log to sit on and flowers in the grass.
+    log = drect(330, 410, 470, 446, 18)
+    b.append(pen.shaded(log, C("wood"), C("woodShade"), drect(330, 404, 476, 422)))
+    b.append(shaded_ellipse(pen, 456, 428, 14, 18, "cream", "wood"))
+    b.append(stroke(dellipse(456, 428, 6, 8), C("woodShade"), 3))
+    for fx, fy, colour in ((60, 480, "pink"), (250, 470, "sun"), (600, 440, "purple"), (300, 196, "pink"),
+                           (560, 60, "sun"), (150, 520, "purple")):
+        b.append(stroke(f"M{pt(fx, fy - 16)} V{num(py(fy))}", C("grassShade"), 5))
+        for k in range(5):
+            a = k * 2 * math.pi / 5 + math.pi / 2
+            b.append(f'<circle cx="{num(fx + 7 * math.cos(a))}" cy="{num(py(fy + 7 * math.sin(a)))}" r="6" fill="{C(colour)}"/>')
+        b.append(f'<circle cx="{num(fx)}" cy="{num(py(fy))}" r="4" fill="{C("cream")}" stroke="none"/>')
     # The bucket the fish are landed in, the board they lie on, the plate they are served on.
     bx, by = BUCKET
     bucket = poly([(bx - 44, by + 44), (bx + 44, by + 44), (bx + 34, by - 44), (bx - 34, by - 44)])
@@ -187,7 +199,7 @@ def background():
     b.append(stroke(dellipse(px, pyy + 2, 46, 13), C("whiteShade"), 4))
     return doc("".join(b), defs, BG_BOX,
                "Camping site: sky with sun and clouds, far bank with trees, the lake, grass, tent, trees, "
-               "shore stones, the fish bucket, the cutting board and the serving plate.")
+               "shore stones, a log, flowers, the fish bucket, the cutting board and the serving plate.")
 
 
 # ---------------------------------------------------------------------------------------------
