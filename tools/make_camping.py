@@ -742,7 +742,7 @@ def write_all(out):
     for name, box in DUMMIES:
         ch.append(nodes.group(name, size=[box[2] - box[0], box[3] - box[1]], position=r3(centre(box)),
                               anchor=[0.5, 0.5], z=10))
-    for name, _, _, _, _ in CAST:
+    for name in ("Kid1Camp", "Kid2Camp"):
         names.drives(name, "position")                 # the girls swap places; the teacher stays
     names.node("TeacherCamp", "file")
     for name in ("CampGrid", "FireCamping", "FishCamping", "FirePump"):
