@@ -7,6 +7,7 @@
 #include "menus/placeholder_level.h"
 #include "scenes/dress_up1.h"
 #include "scenes/farm_house_spa.h"
+#include "scenes/camping.h"
 #include "scenes/item_collection1.h"
 
 namespace bm {
@@ -36,7 +37,7 @@ const std::vector<SceneValues>& sceneTable() {
          kTopLeftNext, kTopRightSound, true, false, 30, true, S::Camping,
          &GamePlaySceneFarmHouseSpa::createScene},
         {S::Camping, "GamePlaySceneCamping", "Camping", eng::Vec2{90, 885}, eng::Vec2{200, 885},
-         eng::Vec2{580, 885}, true, false, 30, true, S::Zoo, nullptr},
+         eng::Vec2{580, 885}, true, false, 30, true, S::Zoo, &GamePlaySceneCamping::createScene},
         {S::Zoo, "GamePlaySceneZoo", "Zoo", eng::Vec2{90, 885}, eng::Vec2{200, 885},
          eng::Vec2{580, 885}, true, false, 30, true, S::DressUp1, nullptr},
         {S::DressUp1, "GamePlaySceneDressUp1", "DressUP", std::nullopt, std::nullopt,
