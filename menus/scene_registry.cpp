@@ -5,6 +5,7 @@
 #include "menus/level_selection.h"
 #include "menus/main_menu.h"
 #include "menus/placeholder_level.h"
+#include "scenes/clean_up.h"
 #include "scenes/item_collection1.h"
 
 namespace bm {
@@ -27,7 +28,7 @@ const std::vector<SceneValues>& sceneTable() {
          kTopLeftNext, kTopRightSound, false, true, 30, true, S::CleanUp,
          &GamePlaySceneItemCollection1::createScene},
         {S::CleanUp, "GamePlaySceneCleanUp", "CleanUp", kTopLeftHome, kTopLeftNext,
-         kTopRightSound, true, true, 30, true, S::Departure, nullptr},
+         kTopRightSound, true, true, 30, true, S::Departure, &GamePlaySceneCleanUp::createScene},
         {S::Departure, "GamePlaySceneDeparture", "Departure", kTopLeftHome,
          kTopLeftNext, kTopRightSound, true, true, 30, true, S::FarmHouseSpa, nullptr},
         {S::FarmHouseSpa, "GamePlaySceneFarmHouseSpa", "FarmHouseSpa", kTopLeftHome,
