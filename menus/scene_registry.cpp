@@ -6,6 +6,7 @@
 #include "menus/main_menu.h"
 #include "menus/placeholder_level.h"
 #include "scenes/clean_up.h"
+#include "scenes/departure.h"
 #include "scenes/item_collection1.h"
 
 namespace bm {
@@ -30,7 +31,8 @@ const std::vector<SceneValues>& sceneTable() {
         {S::CleanUp, "GamePlaySceneCleanUp", "CleanUp", kTopLeftHome, kTopLeftNext,
          kTopRightSound, true, true, 30, true, S::Departure, &GamePlaySceneCleanUp::createScene},
         {S::Departure, "GamePlaySceneDeparture", "Departure", kTopLeftHome,
-         kTopLeftNext, kTopRightSound, true, true, 30, true, S::FarmHouseSpa, nullptr},
+         kTopLeftNext, kTopRightSound, true, true, 30, true, S::FarmHouseSpa,
+         &GamePlaySceneDeparture::createScene},
         {S::FarmHouseSpa, "GamePlaySceneFarmHouseSpa", "FarmHouseSpa", kTopLeftHome,
          kTopLeftNext, kTopRightSound, true, false, 30, true, S::Camping, nullptr},
         {S::Camping, "GamePlaySceneCamping", "Camping", eng::Vec2{90, 885}, eng::Vec2{200, 885},
