@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "harness.h"
 #include "particles.h"
 #include "promo/promotion.h"
+#include "script.h"
 #include "scenes/clean_up.h"
 #include "sprite.h"
 #include "store.h"
@@ -294,4 +296,39 @@ TEST(CleanUp, AWholePlayEndsWithTheLitBusBackInPlaceAndNextSwaying) {
     const auto played = r.h.effectsSince(t);
     for (const char* s : {"sounds/bulb.mp3", "sounds/completion.mp3", "sounds/clean.mp3"})
         EXPECT_EQ(count(played, s), 1) << s;
+}
+
+// The script in tests/ plays both bus games as the program would run them: the map, the four
+// rubs and five taps of the clean-up, the boarding and the door of the departure, next.
+TEST(CleanUp, TheScriptedPlayCleansTheBusAndTheChildrenBoard) {
+    std::string error;
+    std::optional<eng::Script> script =
+        eng::Script::load(std::string(BM_TEST_DATA) + "/../scripts/bus_play.txt", error);
+    ASSERT_TRUE(script) << error;
+    ASSERT_FALSE(script->commands().empty());
+    bmtest::Harness h;
+    h.launch();
+    h.engine().onFrame = [&] { script->apply(h.engine()); };
+    h.advance(script->commands().back().time + 1);
+
+    // The clean-up's milestones, then the departure's, in this order on the trace.
+    const std::vector<std::string> milestones = {
+        "sounds/spider.mp3", "sounds/paint_do.mp3", "sounds/drag.mp3",
+        "sounds/pump.mp3",   "sounds/bulb2.mp3",    "sounds/dragg.mp3",
+        "sounds/bulb.mp3",   "sounds/clean.mp3",    "sounds/congratulation2.mp3"};
+    const std::vector<std::string> played = h.effectsSince(0);
+    auto at = played.begin();
+    for (const std::string& m : milestones) {
+        at = std::find(at, played.end(), m);
+        ASSERT_NE(at, played.end()) << m;
+    }
+    EXPECT_EQ(count(played, "sounds/pump.mp3"), 5);
+    // Three rubs (the brush ends with its own sound), the pump, the new bulb; the bus's
+    // arrival, the end of the boarding and the door.
+    EXPECT_EQ(count(played, "sounds/completion.mp3"), 8);
+    const std::vector<std::string> scenes = h.scenesEntered();
+    ASSERT_GE(scenes.size(), 3u);
+    EXPECT_EQ(scenes[scenes.size() - 3], "GamePlaySceneCleanUp");
+    EXPECT_EQ(scenes[scenes.size() - 2], "GamePlaySceneDeparture");
+    EXPECT_EQ(scenes.back(), "GamePlaySceneFarmHouseSpa");
 }
