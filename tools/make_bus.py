@@ -640,7 +640,7 @@ def dep_background():
     return pic("".join(b), pen.defs, W, H, "Departure: the sunny road.")
 
 
-STOP_BOX = (4, 150, 64, 430)
+STOP_BOX = (4, 150, 64, 350)
 
 
 def stop_sign():
