@@ -55,10 +55,16 @@ eng::ScenePtr GamePlaySceneCleanUp::createScene(Game& game) {
     return makeScreenScene<GamePlaySceneCleanUp>(sceneValues(SceneId::CleanUp).className, game);
 }
 
-bool GamePlaySceneCleanUp::init() { return initFrame(); }
+bool GamePlaySceneCleanUp::init() {
+    return initFrame();
+}
 
-eng::Vec2 GamePlaySceneCleanUp::trayPosition(int tool) { return kTray.at(size_t(tool - 1)); }
-eng::Vec2 GamePlaySceneCleanUp::handPoint(int tool) { return kHand.at(size_t(tool - 1)); }
+eng::Vec2 GamePlaySceneCleanUp::trayPosition(int tool) {
+    return kTray.at(size_t(tool - 1));
+}
+eng::Vec2 GamePlaySceneCleanUp::handPoint(int tool) {
+    return kHand.at(size_t(tool - 1));
+}
 
 void GamePlaySceneCleanUp::createEffects() {
     eng::Engine& engine = game_.engine;
@@ -84,12 +90,17 @@ void GamePlaySceneCleanUp::lookUpParts() {
     const char* shaken[] = {"Bus", "Text", "HeadLight1", "LightShadow", "Tyre"};
     for (size_t i = 0; i < shaken_.size(); ++i) shaken_[i] = sceneChild(root, kPrefix, shaken[i]);
     const char* targets[] = {"Spider1", "Dust1", "Color", "Text"};
-    for (size_t i = 0; i < targets_.size(); ++i) targets_[i] = sceneChild(root, kPrefix, targets[i]);
-    for (int n = 1; n <= 4; ++n) trayTools_[size_t(n - 1)] = sceneChild(root, kPrefix, numbered("btn", n));
+    for (size_t i = 0; i < targets_.size(); ++i)
+        targets_[i] = sceneChild(root, kPrefix, targets[i]);
+    for (int n = 1; n <= 4; ++n)
+        trayTools_[size_t(n - 1)] = sceneChild(root, kPrefix, numbered("btn", n));
     brush_ = sceneChild(root, kPrefix, "Brush");
     headLight_ = sceneChild(root, kPrefix, "HeadLight");
-    taps_ = {sceneChild(root, kPrefix, "btn5"), pump, headLight_,
-             sceneChild(root, kPrefix, "btnWire"), sceneChild(root, kPrefix, "btnWire1"),
+    taps_ = {sceneChild(root, kPrefix, "btn5"),
+             pump,
+             headLight_,
+             sceneChild(root, kPrefix, "btnWire"),
+             sceneChild(root, kPrefix, "btnWire1"),
              sceneChild(root, kPrefix, "btnOn")};
 
     // The states the game starts from, whatever the file says.
@@ -159,7 +170,10 @@ void GamePlaySceneCleanUp::addTools() {
         switch (n) {
             case 1:
                 step.finished = [this] {
-                    steps_.now().sound("sounds/spider.mp3").burst(burst1_).sound("sounds/completion.mp3");
+                    steps_.now()
+                        .sound("sounds/spider.mp3")
+                        .burst(burst1_)
+                        .sound("sounds/completion.mp3");
                 };
                 break;
             case 2:
@@ -228,9 +242,13 @@ std::optional<bool> GamePlaySceneCleanUp::touchTargets(eng::Vec2 point) {
     return true;
 }
 
-void GamePlaySceneCleanUp::touchMoved(eng::Vec2 point) { tools_.touchMoved(point); }
+void GamePlaySceneCleanUp::touchMoved(eng::Vec2 point) {
+    tools_.touchMoved(point);
+}
 
-void GamePlaySceneCleanUp::touchEnded(eng::Vec2) { tools_.touchEnded(); }
+void GamePlaySceneCleanUp::touchEnded(eng::Vec2) {
+    tools_.touchEnded();
+}
 
 // Step 5: the switch brings the air pump, and the hand points at it.
 void GamePlaySceneCleanUp::pumpSwitchStep() {
@@ -320,9 +338,9 @@ void GamePlaySceneCleanUp::onSwitchStep() {
     s.wait(2.0);
     for (eng::Node* node : shaken_) s.stopActions(node);
     s.then([this] {
-        for (size_t i = 0; i < shaken_.size(); ++i)
-            if (shaken_[i]) shaken_[i]->setPosition(shakenAt_[i]);
-    })
+         for (size_t i = 0; i < shaken_.size(); ++i)
+             if (shaken_[i]) shaken_[i]->setPosition(shakenAt_[i]);
+     })
         .wait(1.0)
         .sway(nextButton(), {10, -1}, 0.5f)
         .then([this] { finished_ = true; });

@@ -41,7 +41,9 @@ public:
     eng::Node* target(int n) const { return targets_.at(static_cast<size_t>(n - 1)); }
     eng::Node* brush() const { return brush_; }
     eng::Node* tapTarget(int step) const { return taps_.at(static_cast<size_t>(step - 5)); }
-    eng::Node* part(size_t i) const { return shaken_.at(i); }  // Bus, Text, HeadLight1, LightShadow, Tyre
+    eng::Node* part(size_t i) const {
+        return shaken_.at(i);
+    }  // Bus, Text, HeadLight1, LightShadow, Tyre
     eng::Timeline* pumpTimeline() const { return pumpTimeline_; }
     eng::Timeline* lightTimeline() const { return lightTimeline_; }
     eng::ParticleSystem* hearts() const { return hearts_.get(); }

@@ -34,14 +34,19 @@ std::shared_ptr<GamePlaySceneDeparture> GamePlaySceneDeparture::create(Game& gam
 }
 
 eng::ScenePtr GamePlaySceneDeparture::createScene(Game& game) {
-    return makeScreenScene<GamePlaySceneDeparture>(sceneValues(SceneId::Departure).className,
-                                                   game);
+    return makeScreenScene<GamePlaySceneDeparture>(sceneValues(SceneId::Departure).className, game);
 }
 
-bool GamePlaySceneDeparture::init() { return initFrame(); }
+bool GamePlaySceneDeparture::init() {
+    return initFrame();
+}
 
-eng::Vec2 GamePlaySceneDeparture::busHand() { return kBusHand; }
-eng::Vec2 GamePlaySceneDeparture::doorHand() { return kDoorHand; }
+eng::Vec2 GamePlaySceneDeparture::busHand() {
+    return kBusHand;
+}
+eng::Vec2 GamePlaySceneDeparture::doorHand() {
+    return kDoorHand;
+}
 
 void GamePlaySceneDeparture::createEffects() {
     eng::Engine& engine = game_.engine;
@@ -50,7 +55,8 @@ void GamePlaySceneDeparture::createEffects() {
     doorBurst_ = eng::ParticleSystem::create(engine, "particles/explosion_1.plist");
     boardingBurst_ = eng::ParticleSystem::create(engine, "particles/explosion_2.plist");
     addEffect(shine_, kSceneCentre, AtEntry::Run);
-    for (auto* e : {&stars_, &doorBurst_, &boardingBurst_}) addEffect(*e, kSceneCentre, AtEntry::Stop);
+    for (auto* e : {&stars_, &doorBurst_, &boardingBurst_})
+        addEffect(*e, kSceneCentre, AtEntry::Stop);
 }
 
 void GamePlaySceneDeparture::lookUpParts() {

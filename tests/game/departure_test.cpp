@@ -92,9 +92,9 @@ TEST(Departure, AnEarlyTapBoardsAtOnceAndThePoolNeverStarts) {
     EXPECT_FALSE(s.hand().visible());
     // The interstitial asked for at entry is still answered: only the opening was stopped.
     const std::vector<std::string> messages = r.h.hostMessages();
-    const bool interstitial =
-        std::any_of(messages.begin() + static_cast<long>(before), messages.end(),
-                    [](const std::string& m) { return m.find("Interstitial") != std::string::npos; });
+    const bool interstitial = std::any_of(
+        messages.begin() + static_cast<long>(before), messages.end(),
+        [](const std::string& m) { return m.find("Interstitial") != std::string::npos; });
     EXPECT_TRUE(interstitial);
 }
 
