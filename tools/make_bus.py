@@ -154,8 +154,8 @@ HEADLIGHT_POS = on_bus(HEADLIGHT)
 PUMP_POS = (590, 200)          # parked; it comes in from the right
 PUMP_AWAY = (780, 200)
 PANEL_POS = (350, 690)         # the headlight's inside, shown large
-WIRE1_AT, WIRE1_JOINED = (-120, -40), (-42, 14)   # panel space
-WIRE2_AT, WIRE2_JOINED = (120, -40), (42, 14)
+WIRE1_AT, WIRE1_JOINED = (-120, -40), (-50, 14)   # panel space
+WIRE2_AT, WIRE2_JOINED = (120, -40), (50, 14)
 SWITCH_AT = (0, -76)
 SOCKET_AT = (0, 40)
 BUS_IN_FROM = -720              # how far left the bus starts
@@ -384,11 +384,21 @@ def old_bulb():
                + fill(rect_d(28, 58, 24, 20, 4), C("woodShade")), [], 80, 84, "The old, broken bulb.")
 
 
+WIRE_SHIFT = 46    # a wire's picture centre lies this far outwards of its plug's tap spot
+
+
 def wire(colour, flip):
-    x = (lambda v: 120 - v) if flip else (lambda v: v)
-    return pic(stroke(f"M{x(4)} 40 Q{x(60)} 40 {x(90)} 40", colour, 12) + fill(rect_d(x(104) - 12 if not flip else x(104), 28, 12, 24, 3),
-                                                                               C("sunShade")),
-               [], 120, 80, "A loose wire with its plug.")
+    """A loose cable curling in from the panel's side, with its brass plug at the inner end."""
+    x = (lambda v: 200 - v) if flip else (lambda v: v)
+    d = f"M{x(4)} 58 C{x(40)} 78 {x(70)} 10 {x(110)} 30 S{x(150)} 44 {x(176)} 40"
+    plug = rect_d(min(x(172), x(190)), 30, 18, 20, 4)
+    prongs = stroke(f"M{x(190)} 35 H{x(197)} M{x(190)} 45 H{x(197)}", C("greyLight"), 4)
+    return pic(stroke(d, C("outline"), 16) + stroke(d, colour, 9) + prongs + fill(plug, C("sunShade")), [],
+               200, 80, "A loose wire with its plug.")
+
+
+def wire_at(p, side):
+    return [p[0] + side * WIRE_SHIFT, p[1]]
 
 
 def on_switch():
@@ -577,14 +587,18 @@ def light_scene():
     t, names = Timeline(), Names()
 
     def rel(p):
+        """A wire's picture centre for its plug's spot (the two wires lie left and right)."""
+        return wire_at(p, -1 if p[0] < 0 else 1)
+
+    def at(p):
         return [p[0], p[1]]
     root = nodes.group("Light", children=[
         nodes.sprite("Panel", "Bus/panel.png", position=[0, 0], z=0),
-        nodes.sprite("Bulb", "Bus/bulb.png", position=rel(SOCKET_AT), z=1),
-        nodes.sprite("BulbLit", "Bus/bulbLit.png", position=rel(SOCKET_AT), z=2, opacity=0, scale=1),
-        nodes.sprite("Wire1", "Bus/wire1.png", position=rel(WIRE1_AT), z=3),
-        nodes.sprite("Wire2", "Bus/wire2.png", position=rel(WIRE2_AT), z=3),
-        nodes.sprite("Switch", "Bus/onSwitch.png", position=rel(SWITCH_AT), z=3, children=[
+        nodes.sprite("Bulb", "Bus/bulb.png", position=at(SOCKET_AT), z=1),
+        nodes.sprite("BulbLit", "Bus/bulbLit.png", position=at(SOCKET_AT), z=2, opacity=0, scale=1),
+        nodes.sprite("Wire1", "Bus/wire1.png", position=wire_at(WIRE1_AT, -1), z=3),
+        nodes.sprite("Wire2", "Bus/wire2.png", position=wire_at(WIRE2_AT, 1), z=3),
+        nodes.sprite("Switch", "Bus/onSwitch.png", position=at(SWITCH_AT), z=3, children=[
             nodes.sprite("SwitchGlow", "Bus/targetGlow.png", position=[50, 50], z=-1, opacity=0)]),
     ])
 
