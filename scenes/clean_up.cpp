@@ -136,7 +136,7 @@ void GamePlaySceneCleanUp::addTools() {
     }};
     for (int n = 1; n <= 4; ++n) {
         const Row& row = rows[size_t(n - 1)];
-        eng::Node* tray = tools_at(n);
+        eng::Node* tray = trayTool(n);
         const bool brush = n == 4;
         const eng::Vec2 rest = kTray[size_t(n - 1)];
         const float trayScale = kTrayScale[size_t(n - 1)];

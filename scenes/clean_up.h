@@ -37,7 +37,7 @@ public:
     const GuidedSteps& steps() const { return steps_; }
     const RubTools& tools() const { return tools_; }
     bool finished() const { return finished_; }
-    eng::Node* tool(int n) const { return tools_at(n); }
+    eng::Node* tool(int n) const { return trayTool(n); }
     eng::Node* target(int n) const { return targets_.at(static_cast<size_t>(n - 1)); }
     eng::Node* brush() const { return brush_; }
     eng::Node* tapTarget(int step) const { return taps_.at(static_cast<size_t>(step - 5)); }
@@ -62,7 +62,7 @@ protected:
     void touchEnded(eng::Vec2 point) override;
 
 private:
-    eng::Node* tools_at(int n) const { return trayTools_.at(static_cast<size_t>(n - 1)); }
+    eng::Node* trayTool(int n) const { return trayTools_.at(static_cast<size_t>(n - 1)); }
     void addTools();
     void pumpSwitchStep();
     void airPumpStep();

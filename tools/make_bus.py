@@ -24,7 +24,7 @@ from scenekit.layout import around, check_targets  # noqa: E402
 from scenekit.motion import pulse  # noqa: E402
 from scenekit.names import Names  # noqa: E402
 from scenekit.shapes import cloud_d, mud, star_d  # noqa: E402
-from scenekit.svg import Page, Pen, ellipse_d, fill, num, rect_d, stroke, svg_doc  # noqa: E402
+from scenekit.svg import Page, Pen, ellipse_d, fill, num, path_map, rect_d, stroke, svg_doc  # noqa: E402
 from scenekit.timeline import Timeline  # noqa: E402
 
 TOOL = "tools/make_bus.py"
@@ -114,10 +114,39 @@ def headlight_lit():
             + fill(ellipse_d(HEADLIGHT[0] - 5, HEADLIGHT[1] - 5, 4), C("white"), ' stroke="none"'))
 
 
+# The school's name in stroked capitals (cap height 22, baseline 0, y down), so no font is
+# involved: each letter's path and its width.
+LETTERS = {
+    "B": ("M0 0 V-22 H8 Q14 -22 14 -16.5 Q14 -11 8 -11 H0 M8 -11 H9 Q15.5 -11 15.5 -5.5 Q15.5 0 9 0 H0 Z", 16),
+    "R": ("M0 0 V-22 H8 Q14.5 -22 14.5 -16 Q14.5 -10 8 -10 H0 M7 -10 L14.5 0", 15),
+    "I": ("M0 0 V-22", 0),
+    "N": ("M0 0 V-22 L15 0 V-22", 15),
+    "D": ("M0 0 V-22 H6 Q16 -22 16 -11 Q16 0 6 0 Z", 16),
+    "L": ("M0 -22 V0 H12", 12),
+    "E": ("M13 -22 H0 V0 H13 M0 -11 H10", 13),
+    "M": ("M0 0 V-22 L9 -8 L18 -22 V0", 18),
+    "O": ("M9 -22 C-3 -22 -3 0 9 0 C21 0 21 -22 9 -22 Z", 18),
+    "S": ("M14 -19 Q11 -22 7 -22 Q1 -22 1 -16.5 Q1 -11 7.5 -11 Q14 -11 14 -5.5 Q14 0 7 0 Q2.5 0 0 -3", 14),
+    "C": ("M15 -18.5 Q12.5 -22 8.5 -22 Q0 -22 0 -11 Q0 0 8.5 0 Q12.5 0 15 -3.5", 15),
+    "H": ("M0 0 V-22 M15 0 V-22 M0 -11 H15", 15),
+}
+LETTER_GAP, WORD_GAP, NARROW = 6.5, 12, 0.72  # letters are narrowed to fit the band
+
+
 def school_text():
+    """The name centred on the white band, as blue strokes."""
+    words = SCHOOL.split(" ")
+    width = sum(sum(LETTERS[c][1] * NARROW for c in w) + LETTER_GAP * (len(w) - 1) for w in words) + WORD_GAP * (len(words) - 1)
     x0, y0, x1, y1 = TEXT_BOX
-    return (f'<text x="{num((x0 + x1) / 2)}" y="{num(y1 - 10)}" text-anchor="middle" font-family="DejaVu Sans" '
-            f'font-weight="bold" font-size="23" fill="{C("blue")}" stroke="none">{SCHOOL}</text>')
+    x, base = (x0 + x1 - width) / 2, y1 - 9
+    parts = []
+    for k, w in enumerate(words):
+        for i, c in enumerate(w):
+            d, cw = LETTERS[c]
+            parts.append(path_map(d, lambda px, py, ox=x: (px * NARROW + ox, py + base)))
+            x += cw * NARROW + (LETTER_GAP if i + 1 < len(w) else 0)
+        x += WORD_GAP
+    return stroke(" ".join(parts), C("blue"), 4.5)
 
 
 def bus_picture(comment, **parts):
