@@ -863,12 +863,14 @@ def departure_scene():
             x = pos[0] + (door[0] - 6 - pos[0]) * i / steps
             y = pos[1] + (8 if i % 2 else 0)
             keys.append((f, [round(x, 1), y], "sineInOut"))
-        keys.append((start + walk + t_(0.5), [door[0], pos[1] + 40], "quadOut"))
-        keys.append((start + walk + t_(1.1), [door[0] + 6, pos[1] + 64]))
-        keys.append((b, [door[0] + 6, pos[1] + 64]))
+        # Two steps up into the doorway, a little smaller as they go in, then out of sight.
+        keys.append((start + walk + t_(0.4), [door[0], pos[1] + 50], "quadOut"))
+        keys.append((start + walk + t_(0.8), [door[0] + 2, pos[1] + 90], "quadOut"))
+        keys.append((start + walk + t_(1.2), [door[0] + 6, pos[1] + 110]))
+        keys.append((b, [door[0] + 6, pos[1] + 110]))
         t.run(name, "position", keys)
-        t.run(name, "opacity", [(a, 255), (start + walk + t_(0.5), 255, "quadIn"), (start + walk + t_(1.1), 0), (b, 0)])
-        t.run(name, "scale", [(a, s), (start + walk, s, "quadOut"), (start + walk + t_(1.1), s * 0.85), (b, s * 0.85)])
+        t.run(name, "opacity", [(a, 255), (start + walk + t_(0.7), 255, "quadIn"), (start + walk + t_(1.2), 0), (b, 0)])
+        t.run(name, "scale", [(a, s), (start + walk, s, "quadOut"), (start + walk + t_(1.2), s * 0.8), (b, s * 0.8)])
     names.animations = t.animation_names()
     root = nodes.group("Departure", size=[W, H], children=ch)
     return nodes.scene(r3(root), r3(t.json())), names
