@@ -5,9 +5,11 @@
 #include "menus/level_selection.h"
 #include "menus/main_menu.h"
 #include "menus/placeholder_level.h"
+#include "scenes/camping.h"
+#include "scenes/clean_up.h"
+#include "scenes/departure.h"
 #include "scenes/dress_up1.h"
 #include "scenes/farm_house_spa.h"
-#include "scenes/camping.h"
 #include "scenes/item_collection1.h"
 
 namespace bm {
@@ -30,9 +32,10 @@ const std::vector<SceneValues>& sceneTable() {
          kTopLeftNext, kTopRightSound, false, true, 30, true, S::CleanUp,
          &GamePlaySceneItemCollection1::createScene},
         {S::CleanUp, "GamePlaySceneCleanUp", "CleanUp", kTopLeftHome, kTopLeftNext,
-         kTopRightSound, true, true, 30, true, S::Departure, nullptr},
+         kTopRightSound, true, true, 30, true, S::Departure, &GamePlaySceneCleanUp::createScene},
         {S::Departure, "GamePlaySceneDeparture", "Departure", kTopLeftHome,
-         kTopLeftNext, kTopRightSound, true, true, 30, true, S::FarmHouseSpa, nullptr},
+         kTopLeftNext, kTopRightSound, true, true, 30, true, S::FarmHouseSpa,
+         &GamePlaySceneDeparture::createScene},
         {S::FarmHouseSpa, "GamePlaySceneFarmHouseSpa", "FarmHouseSpa", kTopLeftHome,
          kTopLeftNext, kTopRightSound, true, false, 30, true, S::Camping,
          &GamePlaySceneFarmHouseSpa::createScene},

@@ -1,0 +1,349 @@
+#include "clean_up.h"
+
+#include <string>
+
+#include "engine.h"
+#include "particles.h"
+#include "scene_parts.h"
+#include "sprite.h"
+#include "timeline.h"
+
+namespace bm {
+
+namespace {
+
+const char* const kPrefix = "CLEANUP";
+const Bob kBob{.offset = {1, -10}, .halfPeriod = 0.5f};
+
+constexpr std::array<eng::Vec2, 4> kTray = {
+    {{89.25f, 61.99f}, {199.42f, 61.26f}, {316.8f, 58.27f}, {440.4f, 61.17f}}};
+constexpr std::array<float, 4> kTrayScale = {0.45f, 0.5f, 0.5f, 0.5f};
+// The hand points at what each tool rubs: the spider, the dust, the mud, the name's band
+// (where tools/make_bus.py draws them on the bus).
+constexpr std::array<eng::Vec2, 4> kHand = {{{110, 468}, {264, 462}, {340, 344}, {222, 404}}};
+constexpr eng::Vec2 kPumpHand{590, 200};
+constexpr eng::Vec2 kWire1Hand{230, 650};
+constexpr eng::Vec2 kWire2Hand{470, 650};
+// Where the hearts burst while the mud is rubbed off and the name is painted.
+constexpr eng::Vec2 kMudHearts{340, 344};
+constexpr eng::Vec2 kPaintHearts{222, 404};
+constexpr eng::Vec2 kShake{2, -5};
+
+FrameOptions cleanUpOptions() {
+    FrameOptions options;
+    options.touchEffect = "particles/new/ExStar1.plist";
+    options.touchEffectAtEntry = AtEntry::Run;
+    return options;
+}
+
+std::string numbered(const char* stem, int n, const char* tail = "") {
+    return stem + std::to_string(n) + tail;
+}
+
+}  // namespace
+
+GamePlaySceneCleanUp::GamePlaySceneCleanUp(Game& game)
+    : SceneFrame(game, SceneId::CleanUp, cleanUpOptions()),
+      steps_(*this, kSteps),
+      tools_(steps_, *this) {}
+
+std::shared_ptr<GamePlaySceneCleanUp> GamePlaySceneCleanUp::create(Game& game) {
+    return makeScreen<GamePlaySceneCleanUp>(game);
+}
+
+eng::ScenePtr GamePlaySceneCleanUp::createScene(Game& game) {
+    return makeScreenScene<GamePlaySceneCleanUp>(sceneValues(SceneId::CleanUp).className, game);
+}
+
+bool GamePlaySceneCleanUp::init() {
+    return initFrame();
+}
+
+eng::Vec2 GamePlaySceneCleanUp::trayPosition(int tool) {
+    return kTray.at(size_t(tool - 1));
+}
+eng::Vec2 GamePlaySceneCleanUp::handPoint(int tool) {
+    return kHand.at(size_t(tool - 1));
+}
+
+void GamePlaySceneCleanUp::createEffects() {
+    eng::Engine& engine = game_.engine;
+    shine_ = eng::ParticleSystem::create(engine, "particles/shineStar.plist");
+    dust_ = eng::ParticleSystem::create(engine, "particles/dust1.plist");
+    hearts_ = eng::ParticleSystem::create(engine, "particles/particlesNew/paint_heart.plist");
+    burst1_ = eng::ParticleSystem::create(engine, "particles/explosion1.plist");
+    burst2_ = eng::ParticleSystem::create(engine, "particles/explosion_2.plist");
+    burst4_ = eng::ParticleSystem::create(engine, "particles/explosion4.plist");
+    burstN1_ = eng::ParticleSystem::create(engine, "particles/expN1.plist");
+    for (auto* e : {&burst1_, &burst2_, &burst4_, &burstN1_, &dust_})
+        addEffect(*e, kSceneCentre, AtEntry::Stop);
+    addEffect(hearts_, kSceneCentre, AtEntry::Stop);
+    addEffect(shine_, kSceneCentre, AtEntry::Restart);
+}
+
+void GamePlaySceneCleanUp::lookUpParts() {
+    eng::Node& root = *sceneRoot();
+    eng::SceneReader& scenes = game_.engine.scenes();
+    eng::Node* pump = sceneChild(root, kPrefix, "AirPump");
+    pumpTimeline_ = runOwnTimeline(scenes, pump, "AirPump");
+    lightTimeline_ = runOwnTimeline(scenes, sceneChild(root, kPrefix, "Light"), "Light");
+    const char* shaken[] = {"Bus", "Text", "HeadLight1", "LightShadow", "Tyre"};
+    for (size_t i = 0; i < shaken_.size(); ++i) shaken_[i] = sceneChild(root, kPrefix, shaken[i]);
+    const char* targets[] = {"Spider1", "Dust1", "Color", "Text"};
+    for (size_t i = 0; i < targets_.size(); ++i)
+        targets_[i] = sceneChild(root, kPrefix, targets[i]);
+    for (int n = 1; n <= 4; ++n)
+        trayTools_[size_t(n - 1)] = sceneChild(root, kPrefix, numbered("btn", n));
+    brush_ = sceneChild(root, kPrefix, "Brush");
+    headLight_ = sceneChild(root, kPrefix, "HeadLight");
+    taps_ = {sceneChild(root, kPrefix, "btn5"),
+             pump,
+             headLight_,
+             sceneChild(root, kPrefix, "btnWire"),
+             sceneChild(root, kPrefix, "btnWire1"),
+             sceneChild(root, kPrefix, "btnOn")};
+
+    // The states the game starts from, whatever the file says.
+    if (eng::Node* text = targets_[3]) text->setOpacity(0);
+    for (eng::Node* hidden : {brush_, shaken_[2], shaken_[3]})
+        if (hidden) hidden->setVisible(false);
+
+    addTools();
+    tapTable_ = {
+        {kPumpSwitch, taps_[0], [this] { pumpSwitchStep(); }},
+        {kAirPump, taps_[1], [this] { airPumpStep(); }},
+        {kHeadLight, taps_[2], [this] { headLightStep(); }},
+        {kWire1, taps_[3], [this] { wire1Step(); }},
+        {kWire2, taps_[4], [this] { wire2Step(); }},
+        {kOnSwitch, taps_[5], [this] { onSwitchStep(); }},
+    };
+}
+
+// The four rubbing tasks as rows of the tool table.
+void GamePlaySceneCleanUp::addTools() {
+    struct Row {
+        RubDone done;
+        int change;
+        uint8_t doneOpacity;
+        const char* rubSound;
+        double finishedReturn, releaseReturn;
+    };
+    const std::array<Row, 4> rows = {{
+        {below(21), -1, 0, "sounds/rubbing.mp3", 0.2, 0.2},
+        {below(21), -1, 0, "sounds/rubbing.mp3", 0.2, 0.5},
+        {below(51), -1, 0, "sounds/rubbing.mp3", 0.5, 0.5},
+        {atLeast(200), +1, 240, "sounds/paint.mp3", 0.5, 0.5},
+    }};
+    for (int n = 1; n <= 4; ++n) {
+        const Row& row = rows[size_t(n - 1)];
+        eng::Node* tray = trayTool(n);
+        const bool brush = n == 4;
+        const eng::Vec2 rest = kTray[size_t(n - 1)];
+        const float trayScale = kTrayScale[size_t(n - 1)];
+        eng::Timeline* main = mainTimeline();
+
+        RubStep step;
+        step.step = n;
+        step.tapped = tray;
+        step.dragged = brush ? brush_ : tray;
+        step.area = target(n);
+        step.layer = target(n);
+        step.change = row.change;
+        step.done = row.done;
+        step.doneOpacity = row.doneOpacity;
+        step.rubSound = row.rubSound;
+        if (n == 2) step.rubExtra = [this] { steps_.now().burst(dust_); };
+        if (n == 3) step.rubExtra = [this] { steps_.now().burstAt(hearts_, kMudHearts); };
+        if (n == 4) step.rubExtra = [this] { steps_.now().burstAt(hearts_, kPaintHearts); };
+        step.pickedUp = [this, n, tray, brush, main] {
+            if (brush) steps_.now().show(tray);
+            steps_.now().play(main, numbered("btn", n, "Empty")).point(hand(), handPoint(n), kBob);
+        };
+        step.following = [this, tray, brush] {
+            if (brush) {
+                steps_.now().hide(tray).show(brush_);
+            } else {
+                steps_.now().scale(tray, 1.0f);
+            }
+            steps_.now().hide(hand());
+        };
+        switch (n) {
+            case 1:
+                step.finished = [this] {
+                    steps_.now()
+                        .sound("sounds/spider.mp3")
+                        .burst(burst1_)
+                        .sound("sounds/completion.mp3");
+                };
+                break;
+            case 2:
+                step.finished = [this] {
+                    steps_.now().sound("sounds/completion.mp3").stopEffect(dust_).burst(burst1_);
+                };
+                break;
+            case 3:
+                step.finished = [this] {
+                    steps_.now().sound("sounds/completion.mp3").burst(burstN1_).stopEffect(hearts_);
+                };
+                break;
+            default:
+                step.finished = [this, tray] {
+                    steps_.now()
+                        .stopEffect(hearts_)
+                        .sound("sounds/paint_do.mp3")
+                        .burst(burst4_)
+                        .hide(brush_)
+                        .show(tray);
+                };
+                break;
+        }
+        step.followUpOn = tray;
+        step.followUp = [this, n, tray, brush, rest, trayScale, main,
+                         seconds = row.finishedReturn](StepSequence& s) {
+            s.moveTo(seconds, rest).wait(0.2);
+            if (brush) {
+                s.hide(brush_).loop(main, "btn5").ready(kPumpSwitch);
+            } else {
+                s.scale(tray, trayScale).loop(main, numbered("btn", n + 1)).ready(n + 1);
+            }
+        };
+        step.lifted = [this, n, tray, brush] {
+            if (n == 2) steps_.now().stopEffect(dust_);
+            if (n >= 3) steps_.now().stopEffect(hearts_);
+            if (brush) steps_.now().show(tray).hide(brush_);
+            steps_.now().show(hand());
+        };
+        step.returnOn = tray;
+        step.rest = rest;
+        step.returnSeconds = row.releaseReturn;
+        step.cue = [n, tray, brush, trayScale, main](StepSequence& s) {
+            s.wait(0.2);
+            if (!brush) s.scale(tray, trayScale);
+            s.loop(main, numbered("btn", n));
+        };
+        tools_.add(std::move(step));
+    }
+}
+
+// The bus drives in; then the first tool lights up.
+void GamePlaySceneCleanUp::opening() {
+    steps_.on(this)
+        .play(mainTimeline(), "grid")
+        .wait(2.0)
+        .play(mainTimeline(), "MoveIn")
+        .wait(3.0)
+        .loop(mainTimeline(), "btn1")
+        .ready(1);
+}
+
+std::optional<bool> GamePlaySceneCleanUp::touchTargets(eng::Vec2 point) {
+    if (tools_.touchBegan(point)) return true;
+    steps_.tap(*this, point, tapTable_);
+    return true;
+}
+
+void GamePlaySceneCleanUp::touchMoved(eng::Vec2 point) {
+    tools_.touchMoved(point);
+}
+
+void GamePlaySceneCleanUp::touchEnded(eng::Vec2) {
+    tools_.touchEnded();
+}
+
+// Step 5: the switch brings the air pump, and the hand points at it.
+void GamePlaySceneCleanUp::pumpSwitchStep() {
+    steps_.now().notReady(kPumpSwitch).play(mainTimeline(), "btn5Empty");
+    steps_.on(taps_[0])
+        .wait(1.0)
+        .play(mainTimeline(), "Pump")
+        .wait(0.8)
+        .sound("sounds/drag.mp3")
+        .wait(2.0)
+        .point(hand(), kPumpHand, kBob)
+        .ready(kAirPump);
+}
+
+// Step 6: the pump works five strokes, the tyre swells, the pump goes and the headlight blinks.
+void GamePlaySceneCleanUp::airPumpStep() {
+    steps_.now().hide(hand()).notReady(kAirPump);
+    StepSequence s = steps_.on(taps_[1]);
+    s.wait(2.0).loop(pumpTimeline_, "Airpump").sound("sounds/pump.mp3");
+    for (int i = 0; i < 4; ++i) s.wait(1.0).sound("sounds/pump.mp3");
+    s.play(mainTimeline(), "Tyre")
+        .wait(2.0)
+        .play(pumpTimeline_, "Empty")
+        .sound("sounds/completion.mp3")
+        .wait(2.0)
+        .play(mainTimeline(), "PumpOut")
+        .wait(0.5)
+        .sound("sounds/drag.mp3")
+        .play(mainTimeline(), "btn")
+        .wait(1.0)
+        .loop(mainTimeline(), "btn6")
+        .ready(kHeadLight);
+}
+
+// Step 7: the headlight opens large and its old bulb pops out; the hand points at wire 1.
+void GamePlaySceneCleanUp::headLightStep() {
+    steps_.now().burst(burst1_).notReady(kHeadLight).play(mainTimeline(), "btn6Empty");
+    steps_.on(taps_[2])
+        .play(mainTimeline(), "Light")
+        .sound("sounds/bulb2.mp3")
+        .wait(0.5)
+        .point(hand(), kWire1Hand, kBob)
+        .ready(kWire1);
+}
+
+// Step 8: wire 1 goes to the socket; the hand points at wire 2.
+void GamePlaySceneCleanUp::wire1Step() {
+    steps_.now().hide(hand()).notReady(kWire1);
+    steps_.on(taps_[3])
+        .play(lightTimeline_, "ani1")
+        .sound("sounds/dragg.mp3")
+        .wait(0.5)
+        .point(hand(), kWire2Hand, kBob)
+        .ready(kWire2);
+}
+
+// Step 9: wire 2 joins the first; the on-switch glows.
+void GamePlaySceneCleanUp::wire2Step() {
+    steps_.now().hide(hand()).notReady(kWire2);
+    steps_.on(taps_[4])
+        .play(lightTimeline_, "ani2")
+        .sound("sounds/drag.mp3")
+        .loop(lightTimeline_, "ani3")
+        .ready(kOnSwitch);
+}
+
+// Step 10: the new bulb lights, the headlight shines on the bus and the engine shakes it for
+// 2 s; each shaken part is put back where it stood, then the next button sways.
+void GamePlaySceneCleanUp::onSwitchStep() {
+    steps_.now().notReady(kOnSwitch).hide(headLight_).play(lightTimeline_, "LightEmpty");
+    StepSequence s = steps_.on(taps_[5]);
+    s.play(lightTimeline_, "bulb")
+        .sound("sounds/bulb.mp3")
+        .wait(2.0)
+        .play(mainTimeline(), "bulbOut")
+        .burst(burst2_)
+        .sound("sounds/completion.mp3")
+        .wait(1.0)
+        .sound("sounds/clean.mp3")
+        .show(shaken_[2])
+        .show(shaken_[3])
+        .then([this] {
+            for (size_t i = 0; i < shaken_.size(); ++i)
+                if (shaken_[i]) shakenAt_[i] = shaken_[i]->position();
+        });
+    for (eng::Node* node : shaken_) s.sway(node, kShake, 0.5f);
+    s.wait(2.0);
+    for (eng::Node* node : shaken_) s.stopActions(node);
+    s.then([this] {
+         for (size_t i = 0; i < shaken_.size(); ++i)
+             if (shaken_[i]) shaken_[i]->setPosition(shakenAt_[i]);
+     })
+        .wait(1.0)
+        .sway(nextButton(), {10, -1}, 0.5f)
+        .then([this] { finished_ = true; });
+}
+
+}  // namespace bm
