@@ -6,6 +6,7 @@
 #include "menus/main_menu.h"
 #include "menus/placeholder_level.h"
 #include "scenes/item_collection1.h"
+#include "scenes/zoo.h"
 
 namespace bm {
 
@@ -35,7 +36,7 @@ const std::vector<SceneValues>& sceneTable() {
         {S::Camping, "GamePlaySceneCamping", "Camping", eng::Vec2{90, 885}, eng::Vec2{200, 885},
          eng::Vec2{580, 885}, true, false, 30, true, S::Zoo, nullptr},
         {S::Zoo, "GamePlaySceneZoo", "Zoo", eng::Vec2{90, 885}, eng::Vec2{200, 885},
-         eng::Vec2{580, 885}, true, false, 30, true, S::DressUp1, nullptr},
+         eng::Vec2{580, 885}, true, false, 30, true, S::DressUp1, &GamePlaySceneZoo::createScene},
         {S::DressUp1, "GamePlaySceneDressUp1", "DressUP", std::nullopt, std::nullopt,
          std::nullopt, false, true, 100, true, std::nullopt, nullptr},
         {S::LevelSelection, "GamePlaySceneLevelSelection", "SelectionScene", eng::Vec2{310, 106},

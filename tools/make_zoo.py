@@ -613,7 +613,7 @@ def elephant_panel(names):
             t.hold("Baloon", "opacity", a, b, 255)
         elif anim == "BaloonMove":
             pos, sc, rot = BALLOON_HELD
-            t.run("Baloon", "position", [(0, list(pos), "sineIn"), (60, [pos[0] + 40, pos[1] + 160], "sineInOut"),
+            t.run("Baloon", "position", [(0, list(pos), "quadIn"), (60, [pos[0] + 40, pos[1] + 160], "sineInOut"),
                                          (120, [pos[0] - 20, pos[1] + 340], "sineInOut"), (170, [pos[0] + 60, 1080]),
                                          (180, [pos[0] + 60, 1080])], a)
             t.run("Baloon", "rotation", [(0, rot, "sineInOut"), (60, 10, "sineInOut"), (120, -15, "sineInOut"), (180, 5)], a)
@@ -624,7 +624,7 @@ def elephant_panel(names):
             path = throw(CELLS[3], tip, 100, 0, 50, sink=0)
             for k, p in path:
                 t.add("Frisbee", "position", a + k, r3(list(p)))
-            far = [(120, list(tip), "quadIn"), (160, [420, 700], "sineOut"), (200, [700, 820]), (240, [700, 820])]
+            far = [(120, list(tip), "quadIn"), (160, [420, 700], "quadOut"), (200, [700, 820]), (240, [700, 820])]
             t.run("Frisbee", "position", far, a)
             t.run("Frisbee", "rotation", [(0, 0), (50, 360), (120, 360), (240, 1440)], a)
             t.hold("Frisbee", "scale", a, b, [1, 1])
