@@ -345,6 +345,22 @@ def part_sprite(name, picture, centre, page_h, **members):
     return nodes.sprite(name, picture, position=[x, page_h - y], **members)
 
 
+SINE = "sineInOut"
+# The animals' motions: length in frames, then (part, property, keys) for each part it moves;
+# the parts it leaves alone rest meanwhile.
+ANIMAL_MOTIONS = {
+    "Blink": (180, [("Lids", "visible", [(0, False), (150, True), (160, False), (180, False)])]),
+    "Tale": (60, [("Tail", "rotation", [(0, 0, SINE), (15, 22, SINE), (45, -22, SINE), (60, 0)])]),
+    # Chewing: the mouth opens and shuts twice, the eyes shut with delight.
+    "Face": (40, [("Mouth", "scale", [(0, [1, 0.2], SINE), (10, [1.25, 1.2], SINE), (20, [1, 0.2], SINE),
+                                      (30, [1.25, 1.1], SINE), (40, [1, 0.2])]),
+                  ("Lids", "visible", [(0, True), (40, True)])]),
+    "Trunk": (120, [("Trunk", "rotation", [(0, 0, SINE), (30, 12, SINE), (90, -12, SINE), (120, 0)])]),
+    # The throw: the trunk swings back, then up and over.
+    "Trunk1": (60, [("Trunk", "rotation", [(0, 0, "quadOut"), (20, 30, "backOut"), (34, -120, SINE), (60, 0)])]),
+}
+
+
 def animal_file(name, kind, size, parts, anims, names):
     """One animal's file: the body and its moving parts, with Blink (and for close-ups Tale,
     Face, Trunk, Trunk1). Its root stands on its bottom centre."""
@@ -376,28 +392,11 @@ def animal_file(name, kind, size, parts, anims, names):
 
     at = 0
     for anim in anims:
-        if anim == "Blink":
-            a, b = t.animation("Blink", at, at + 180)
-            rest(a, b, skip=("Lids",))
-            t.run("Lids", "visible", [(0, False), (150, True), (160, False), (180, False)], at)
-        elif anim == "Tale":
-            a, b = t.animation("Tale", at, at + 60)
-            rest(a, b, skip=("Tail",))
-            t.run("Tail", "rotation", [(0, 0, "sineInOut"), (15, 22, "sineInOut"), (45, -22, "sineInOut"), (60, 0)], at)
-        elif anim == "Face":
-            a, b = t.animation("Face", at, at + 40)
-            rest(a, b, skip=("Mouth", "Lids"))
-            t.run("Mouth", "scale", [(0, [1, 0.2], "sineInOut"), (10, [1.25, 1.2], "sineInOut"),
-                                     (20, [1, 0.2], "sineInOut"), (30, [1.25, 1.1], "sineInOut"), (40, [1, 0.2])], at)
-            t.run("Lids", "visible", [(0, True), (40, True)], at)   # eyes shut with delight
-        elif anim == "Trunk":
-            a, b = t.animation("Trunk", at, at + 120)
-            rest(a, b, skip=("Trunk",))
-            t.run("Trunk", "rotation", [(0, 0, "sineInOut"), (30, 12, "sineInOut"), (90, -12, "sineInOut"), (120, 0)], at)
-        elif anim == "Trunk1":
-            a, b = t.animation("Trunk1", at, at + 60)
-            rest(a, b, skip=("Trunk",))
-            t.run("Trunk", "rotation", [(0, 0, "quadOut"), (20, 30, "backOut"), (34, -120, "sineInOut"), (60, 0)], at)
+        length, tracks = ANIMAL_MOTIONS[anim]
+        a, b = t.animation(anim, at, at + length)
+        rest(a, b, skip=[part for part, _, _ in tracks])
+        for part, prop, keys in tracks:
+            t.run(part, prop, keys, at)
         at = t.anims[-1]["to"] + 10
     names.animations = t.animation_names()
     root = nodes.group(name, size=[w, h], anchor=[0.5, 0], children=children)
