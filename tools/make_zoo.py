@@ -88,10 +88,10 @@ def background():
     b.append(fill(rect_d(0, 420, 660, 560), C("grass"), ' stroke="none"'))
     b.append(stroke("M0 420 H660", C("outline"), 4))
     # Three enclosures: sandy ground, a wooden fence along the front.
-    for x0, top, x1, bot, ground in ((30, 270, 280, 545, "cream"), (360, 340, 630, 545, "cream"),
-                                     (160, 600, 500, 830, "cream")):
+    for x0, top, x1, bot, ground in ((30, 410, 280, 545, "cream"), (360, 420, 630, 545, "cream"),
+                                     (160, 640, 500, 830, "cream")):
         b.append(pen.shaded(ell((x0 + x1) / 2, (top + bot) / 2, (x1 - x0) / 2, (bot - top) / 2), C(ground),
-                            C("sunShade"), rect_d(x0, (top + bot) / 2 + 40, x1 - x0, bot)))
+                            C("sunShade"), rect_d(x0, bot - 24, x1 - x0, 40)))
         posts = "".join(f"M{num(x)} {num(bot - 56)} V{num(bot + 8)} " for x in range(int(x0) + 20, int(x1), 46))
         b.append(stroke(posts, C("outline"), 18) + stroke(posts, C("wood"), 10))
         rails = f"M{num(x0 + 10)} {num(bot - 40)} H{num(x1 - 10)} M{num(x0 + 10)} {num(bot - 14)} H{num(x1 - 10)}"
@@ -186,13 +186,16 @@ def elephant_parts():
             "lids": (lids, (140, 105))}
 
 
+GROUND = 336   # the panels' ground, up to where the close-up animals stand
+
+
 def board(colour, shade):
     pen = Pen("pb")
     x0, y0, x1, y1 = PANEL
     w, h = x1 - x0, y1 - y0
     b = [pen.shaded(rect_d(6, 6, w - 12, h - 12, 40), C("wood"), C("woodShade"), rect_d(w - 40, 0, 40, h)),
-         pen.shaded(rect_d(26, 26, w - 52, h - 52, 28), C(colour), C(shade), rect_d(26, h - 260, w, 260))]
-    return doc(w, h, "".join(b), pen.defs, f"A panel's board: wooden frame, {colour} inside, grass at the bottom.")
+         pen.shaded(rect_d(26, 26, w - 52, h - 52, 28), C(colour), C(shade), rect_d(26, h - GROUND, w, GROUND))]
+    return doc(w, h, "".join(b), pen.defs, f"A panel's board: wooden frame, {colour} sky, {shade} ground.")
 
 
 def cell_card():
@@ -692,7 +695,7 @@ def write_all(out):
             out.text(f"{z}/{kind}/{part}.svg", text)
     out.text(f"{z}/board_giraffe.svg", board("sky", "grass"))
     out.text(f"{z}/board_lion.svg", board("skyLight", "sun"))
-    out.text(f"{z}/board_elephant.svg", board("sky", "teal"))
+    out.text(f"{z}/board_elephant.svg", board("skyLight", "grass"))
     for pic in ("grapes", "burger", "donut", "cone", "juice", "cookies", "pizza", "strawberry", "jug", "juice1",
                 "glasses", "ball", "balloon", "frisbee"):
         out.text(f"{z}/items/{pic}.svg", food(pic))
