@@ -69,7 +69,8 @@ struct ZooRun {
     void restartUnderTheBanner() {
         h.game().host.SendMessageWithParams("loadAdMobBanner", bm::loadAdMobParams());
         h.advance(2);
-        h.start(GamePlaySceneZoo::createScene(h.game()));
+        zoo->runScene(GamePlaySceneZoo::createScene(h.game()));
+        h.advance(0.6);  // the fade
         zoo = dynamic_cast<GamePlaySceneZoo*>(h.find(kName));
     }
 
