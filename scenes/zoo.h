@@ -67,6 +67,7 @@ public:
     eng::Timeline* giraffeCloseUp() const { return giraffe1Timeline_; }
     eng::Timeline* lionCloseUp() const { return lion1Timeline_; }
     eng::Timeline* elephantCloseUp() const { return elephant1Timeline_; }
+    eng::Timeline* giraffePanelTimeline() const { return giraffePanelTimeline_; }
     eng::Timeline* elephantPanelTimeline() const { return elephantPanelTimeline_; }
     eng::Timeline* birdTimeline() const { return birdTimeline_; }
 

@@ -355,8 +355,8 @@ ANIMAL_MOTIONS = {
     "Blink": (180, [("Lids", "visible", [(0, False), (150, True), (160, False), (180, False)])]),
     "Tale": (60, [("Tail", "rotation", [(0, 0, SINE), (15, 22, SINE), (45, -22, SINE), (60, 0)])]),
     # Chewing: the mouth opens and shuts twice, the eyes shut with delight.
-    "Face": (40, [("Mouth", "scale", [(0, [1, 0.2], SINE), (10, [1.25, 1.2], SINE), (20, [1, 0.2], SINE),
-                                      (30, [1.25, 1.1], SINE), (40, [1, 0.2])]),
+    "Face": (40, [("Mouth", "scale", [(0, [1, 0.2], SINE), (10, [1.6, 1.5], SINE), (20, [1, 0.2], SINE),
+                                      (30, [1.6, 1.4], SINE), (40, [1, 0.2])]),
                   ("Lids", "visible", [(0, True), (40, True)])]),
     "Trunk": (120, [("Trunk", "rotation", [(0, 0, SINE), (30, 12, SINE), (90, -12, SINE), (120, 0)])]),
     # The throw: the trunk swings back, then up and over.

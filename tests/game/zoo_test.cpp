@@ -45,6 +45,16 @@ std::vector<std::string> cuesSince(const eng::Trace& trace, double since) {
     return out;
 }
 
+// The time of the first cue `what` at or after `since`; negative when there is none.
+double timeOf(const eng::Trace& trace, const std::string& what, double since) {
+    for (const eng::TraceRecord& r : trace.records()) {
+        if (r.time < since - 0.0006) continue;
+        if ((r.event == "effect" || r.event == "particles") && r.fields.at("file") == what)
+            return r.time;
+    }
+    return -1;
+}
+
 long count(const std::vector<std::string>& cues, const std::string& what) {
     return std::count(cues.begin(), cues.end(), what);
 }
@@ -191,6 +201,63 @@ TEST(Zoo, ASecondTapOnASpotDoesNothing) {
     EXPECT_EQ(r.zoo->giraffeFood(0)->opacity(), 0);
 }
 
+// Each giraffe food: its move 1 s after the tap, the chewing face and the eating sound 1 s
+// later, the burst 3 s after that, the wagging tail, and 2 s on the next food's cue.
+TEST(Zoo, EachGiraffeFoodIsEatenOnItsTimes) {
+    ZooRun r;
+    r.passBanner();
+    r.tap(r.zoo->spot(0));
+    const struct {
+        const char* move;
+        const char* burst;
+        const char* next;
+    } foods[] = {{"GrapesMove", "particles/explosion_1.plist", "Burger"},
+                 {"BurgerMove", "particles/expN3.plist", "Donet"},
+                 {"DonetMove", "particles/expN1.plist", "Cone"},
+                 {"ConeMove", "particles/explosionN.plist", nullptr}};
+    const eng::Timeline& panel = *r.zoo->giraffePanelTimeline();
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(foods[i].move);
+        ASSERT_TRUE(r.waitFor(static_cast<bm::ZooStep>(bm::kGrapes + i)));
+        const double before = r.h.now();
+        r.tap(r.zoo->giraffeFood(i));
+        const double tapped = timeOf(r.h.trace(), kSparkle, before);  // the touch itself
+        ASSERT_GE(tapped, 0);
+        EXPECT_FALSE(r.zoo->ready(static_cast<bm::ZooStep>(bm::kGrapes + i)));
+        const auto at = [&](double t) { r.h.advance(tapped + t - r.h.now()); };
+        at(0.95);
+        EXPECT_NE(panel.animationName(), foods[i].move);
+        at(1.05);
+        EXPECT_EQ(panel.animationName(), foods[i].move);
+        EXPECT_NE(r.zoo->giraffeCloseUp()->animationName(), "Face");
+        at(2.05);
+        EXPECT_EQ(r.zoo->giraffeCloseUp()->animationName(), "Face");
+        EXPECT_EQ(count(cuesSince(r.h.trace(), tapped), "sounds/eat.mp3"), 1);
+        at(4.95);
+        EXPECT_EQ(count(cuesSince(r.h.trace(), tapped), foods[i].burst), 0);
+        at(5.05);
+        EXPECT_EQ(count(cuesSince(r.h.trace(), tapped), foods[i].burst), 1);
+        at(6.05);
+        EXPECT_EQ(r.zoo->giraffeCloseUp()->animationName(), "Tale");
+        if (foods[i].next) {
+            at(7.95);
+            EXPECT_FALSE(r.zoo->ready(static_cast<bm::ZooStep>(bm::kGrapes + i + 1)));
+            at(8.05);
+            EXPECT_TRUE(r.zoo->ready(static_cast<bm::ZooStep>(bm::kGrapes + i + 1)));
+            EXPECT_EQ(panel.animationName(), foods[i].next);
+        } else {
+            // After the cone the panel closes at once and 2 s later the arrow shows the lion.
+            EXPECT_FALSE(r.zoo->giraffePanel()->isVisible());
+            at(7.95);
+            EXPECT_FALSE(r.zoo->ready(bm::kLionSpot));
+            at(8.05);
+            EXPECT_TRUE(r.zoo->ready(bm::kLionSpot));
+            EXPECT_EQ(r.zoo->mainTimeline()->animationName(), "Point2");
+            EXPECT_EQ(r.zoo->birdTimeline()->animationName(), "Bird2");
+        }
+    }
+}
+
 TEST(Zoo, TheCellsAndTheTickAreLiveOnlyInTheirStep) {
     ZooRun r;
     r.passBanner();
@@ -313,17 +380,20 @@ TEST(Zoo, TheBallStepLastsFourteenSeconds) {
     r.tap(r.zoo->glassCell(0));
     r.h.advance(0.6);
     r.tap(r.zoo->tick());
-    r.play(bm::kBall, r.zoo->toy(1));
-    const double tapped = r.h.now();
+    ASSERT_TRUE(r.waitFor(bm::kBall));
+    const double before = r.h.now();
+    r.tap(r.zoo->toy(1));
+    const double tapped = timeOf(r.h.trace(), kSparkle, before);  // the touch itself
+    ASSERT_GE(tapped, 0);
     EXPECT_TRUE(r.zoo->ball()->isVisible());
     EXPECT_EQ(r.zoo->elephantPanelTimeline()->animationName(), "Empty");
-    r.h.advance(13.9);
+    r.h.advance(tapped + 13.95 - r.h.now());
     EXPECT_FALSE(r.zoo->ready(bm::kBalloon));
     EXPECT_TRUE(r.zoo->ball()->isVisible());
-    r.h.advance(0.15);
+    r.h.advance(0.1);
     EXPECT_TRUE(r.zoo->ready(bm::kBalloon));
     EXPECT_FALSE(r.zoo->ball()->isVisible());
-    EXPECT_NEAR(r.h.now() - tapped, 14.0, 0.1);
+    EXPECT_NEAR(timeOf(r.h.trace(), "sounds/completion.mp3", tapped) - tapped, 14.0, 0.04);
 
     // The balloon: the hand shows the trunk's tip; the tap there lets it fly, then the frisbee.
     r.tap(r.zoo->toy(2));
