@@ -75,7 +75,9 @@ eng::ScenePtr GamePlaySceneZoo::createScene(Game& game) {
     return makeScreenScene<GamePlaySceneZoo>(sceneValues(SceneId::Zoo).className, game);
 }
 
-bool GamePlaySceneZoo::init() { return initFrame(); }
+bool GamePlaySceneZoo::init() {
+    return initFrame();
+}
 
 void GamePlaySceneZoo::createEffects() {
     eng::Engine& engine = game_.engine;
@@ -138,8 +140,8 @@ void GamePlaySceneZoo::lookUpParts() {
     tick_ = sceneChild(elephant, kPrefix, "tick");
     flyingGlass_ = dynamic_cast<eng::Sprite*>(sceneChild(elephant, kPrefix, "selectedGlass"));
     wornGlass_ = dynamic_cast<eng::Sprite*>(sceneChild(elephant, kPrefix, "replacedGlass"));
-    for (eng::Node* n : {tick_, static_cast<eng::Node*>(flyingGlass_),
-                         static_cast<eng::Node*>(wornGlass_)})
+    for (eng::Node* n :
+         {tick_, static_cast<eng::Node*>(flyingGlass_), static_cast<eng::Node*>(wornGlass_)})
         if (n) n->setVisible(false);
     buildTaps();
 }
@@ -149,8 +151,8 @@ void GamePlaySceneZoo::lookUpParts() {
 void GamePlaySceneZoo::buildTaps() {
     taps_ = {{kGiraffeSpot, spots_[0], [this] { giraffeArrives(); }}};
     for (int i = 0; i < 4; ++i)
-        taps_.push_back({kGrapes + i, giraffeFoods_[static_cast<size_t>(i)],
-                         [this, i] { feedGiraffe(i); }});
+        taps_.push_back(
+            {kGrapes + i, giraffeFoods_[static_cast<size_t>(i)], [this, i] { feedGiraffe(i); }});
     taps_.push_back({kLionSpot, spots_[1], [this] { lionArrives(); }});
     for (int i = 0; i < 4; ++i)
         taps_.push_back(
@@ -234,7 +236,8 @@ void GamePlaySceneZoo::feedGiraffe(int i) {
         .wait(1)
         .loop(giraffe1Timeline_, "Tale");
     if (i < 3) {
-        s.wait(2).loop(giraffePanelTimeline_, kGiraffeFoods[static_cast<size_t>(i) + 1].node)
+        s.wait(2)
+            .loop(giraffePanelTimeline_, kGiraffeFoods[static_cast<size_t>(i) + 1].node)
             .ready(kGrapes + i + 1);
     } else {
         s.burst(shine_)
@@ -307,7 +310,8 @@ void GamePlaySceneZoo::feedLion(int i) {
             return;
         }
     }
-    s.wait(2).loop(lionPanelTimeline_, kLionFoods[static_cast<size_t>(i) + 1].node)
+    s.wait(2)
+        .loop(lionPanelTimeline_, kLionFoods[static_cast<size_t>(i) + 1].node)
         .ready(kJuice + i + 1);
 }
 

@@ -22,9 +22,24 @@ namespace bm {
 // The zoo's step flags, numbered as the guided steps count them. The glass cells and the tick
 // have flags of their own so that they are live only while their step is on.
 enum ZooStep : int {
-    kGiraffeSpot = 1, kGrapes, kBurger, kDonut, kCone,
-    kLionSpot, kJuice, kCookies, kPizza, kStrawberry,
-    kElephantSpot, kGlasses, kGlassCells, kTick, kBall, kBalloon, kBalloonSpot, kFrisbee,
+    kGiraffeSpot = 1,
+    kGrapes,
+    kBurger,
+    kDonut,
+    kCone,
+    kLionSpot,
+    kJuice,
+    kCookies,
+    kPizza,
+    kStrawberry,
+    kElephantSpot,
+    kGlasses,
+    kGlassCells,
+    kTick,
+    kBall,
+    kBalloon,
+    kBalloonSpot,
+    kFrisbee,
     kZooSteps = kFrisbee,
 };
 
@@ -55,7 +70,8 @@ public:
     eng::Node* giraffePanel() const { return giraffePanel_; }
     eng::Node* lionPanel() const { return lionPanel_; }
     eng::Node* elephantPanel() const { return elephantPanel_; }
-    eng::Node* toy(int i) const { return toys_.at(static_cast<size_t>(i)); }  // glasses, ball, balloon, frisbee
+    // Toy i: the glasses, the ball, the balloon, the frisbee.
+    eng::Node* toy(int i) const { return toys_.at(static_cast<size_t>(i)); }
     eng::Node* glassCell(int i) const { return glassCells_.at(static_cast<size_t>(i)); }
     eng::Node* tick() const { return tick_; }
     eng::Node* balloonSpot() const { return balloonSpot_; }

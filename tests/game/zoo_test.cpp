@@ -107,9 +107,11 @@ struct ZooRun {
     void toTheGlasses() {
         passBanner();
         play(bm::kGiraffeSpot, zoo->spot(0));
-        for (int i = 0; i < 4; ++i) play(static_cast<bm::ZooStep>(bm::kGrapes + i), zoo->giraffeFood(i));
+        for (int i = 0; i < 4; ++i)
+            play(static_cast<bm::ZooStep>(bm::kGrapes + i), zoo->giraffeFood(i));
         play(bm::kLionSpot, zoo->spot(1));
-        for (int i = 0; i < 4; ++i) play(static_cast<bm::ZooStep>(bm::kJuice + i), zoo->lionFood(i));
+        for (int i = 0; i < 4; ++i)
+            play(static_cast<bm::ZooStep>(bm::kJuice + i), zoo->lionFood(i));
         play(bm::kElephantSpot, zoo->spot(2));
         play(bm::kGlasses, zoo->toy(0));
         ASSERT_TRUE(waitFor(bm::kGlassCells));
@@ -451,11 +453,17 @@ TEST(Zoo, TheScriptedPlayVisitsEveryAnimal) {
     const std::optional<eng::Script> script =
         eng::Script::load(std::string(BM_TEST_DATA) + "/../scripts/zoo_play.txt", error);
     ASSERT_TRUE(script) << error;
-    const std::vector<std::string> milestones = {
-        "sounds/eat.mp3", "sounds/done.mp3", "sounds/drink.mp3", "sounds/eat.mp3",
-        "sounds/congratulation2.mp3",
-        "sounds/completion-2.mp3", "sounds/dragg.mp3", "sounds/drag.mp3", "sounds/bulb.mp3",
-        "sounds/done.mp3", "sounds/congratulation2.mp3"};
+    const std::vector<std::string> milestones = {"sounds/eat.mp3",
+                                                 "sounds/done.mp3",
+                                                 "sounds/drink.mp3",
+                                                 "sounds/eat.mp3",
+                                                 "sounds/congratulation2.mp3",
+                                                 "sounds/completion-2.mp3",
+                                                 "sounds/dragg.mp3",
+                                                 "sounds/drag.mp3",
+                                                 "sounds/bulb.mp3",
+                                                 "sounds/done.mp3",
+                                                 "sounds/congratulation2.mp3"};
     for (const int banner : {0, 100}) {
         SCOPED_TRACE("banner " + std::to_string(banner));
         bmtest::Harness h({.hostBanner = banner});
