@@ -723,7 +723,7 @@ def write_all(out):
     out.scene("ZooZiraf", feeding_panel("ZooZiraf", "Ziraf1", "giraffe", GIRAFFE_FOODS, [], names), names)
     names = Names()
     out.scene("ZooLion", feeding_panel("ZooLion", "Lion1", "lion", LION_FOODS, LION_EXTRAS, names), names)
-    print("Zoo: 14 scene files, 3 panels, 6 glasses")
+    print("Zoo: 12 scene files (with the cast's Kid1, Kid2 and the menu's Cloud the zoo uses 15), 6 glasses")
 
 
 PLAY = os.path.join(REPO, "tests", "scripts", "zoo_play.txt")
