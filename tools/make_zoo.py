@@ -137,7 +137,7 @@ def giraffe_parts():
 
 
 def lion_parts():
-    """Lion on a 300 x 260 page: body, tail, closed lids, open mouth."""
+    """Lion on a 320 x 260 page: body, tail, closed lids, open mouth."""
     pen = Pen("lb")
     b = []
     for x in (70, 100, 180, 208):
@@ -149,14 +149,14 @@ def lion_parts():
     b.append(eye(210, 94) + eye(244, 94))
     b.append(fill(ell(227, 114, 9, 6), C("woodShade")))
     b.append(circle(204, 118, 5, C("pink"), ' stroke="none"') + circle(250, 118, 5, C("pink"), ' stroke="none"'))
-    body = doc(300, 260, "".join(b), pen.defs, "Lion: body, mane, face.")
+    body = doc(320, 260, "".join(b), pen.defs, "Lion: body, mane, face.")
     tail = doc(70, 90, stroke("M62 70 Q30 70 20 24", C("outline"), 14) + stroke("M62 70 Q30 70 20 24", C("orange"), 6)
                + fill(ell(18, 18, 12, 14), C("woodShade")), [], "Lion's tail with its tuft.")
     lids = doc(70, 26, fill(ell(17, 13, 12), C("sun")) + fill(ell(51, 13, 12), C("sun"))
                + stroke("M7 14 Q17 20 27 14 M41 14 Q51 20 61 14", C("outline"), 4), [], "Lion's closed eyes.")
     mouth = doc(40, 30, fill(ell(20, 15, 15, 11), C("mouth")) + fill(ell(20, 20, 9, 4), C("pink"), ' stroke="none"'),
                 [], "Lion's open mouth, chewing.")
-    return {"body": (body, (150, 130)), "tail": (tail, (38, 165)), "lids": (lids, (227, 94)),
+    return {"body": (body, (160, 130)), "tail": (tail, (38, 165)), "lids": (lids, (227, 94)),
             "mouth": (mouth, (227, 132))}
 
 
@@ -452,7 +452,7 @@ def feeding_panel(name, close, kind, foods, extras, names):
     (fx, fy), scale = CLOSE[cfile]
     parts = giraffe_parts() if kind == "giraffe" else lion_parts()
     page_h = 420 if kind == "giraffe" else 260
-    page_w = 260 if kind == "giraffe" else 300
+    page_w = 260 if kind == "giraffe" else 320
     mx, my = parts["mouth"][1]
     mouth = (fx + (mx - page_w / 2) * scale, fy + (page_h - my) * scale)
     check_targets([(f, around(CELLS[i], CELL)) for i, (f, _) in enumerate(foods)], buttons=BUTTONS)
@@ -688,7 +688,7 @@ def write_all(out):
     out.text(f"{z}/pointer.svg", pointer())
     for k in range(2):
         out.text(f"{z}/bird{k + 1}.svg", bird(k))
-    kinds = {"giraffe": (giraffe_parts(), (260, 420)), "lion": (lion_parts(), (300, 260)),
+    kinds = {"giraffe": (giraffe_parts(), (260, 420)), "lion": (lion_parts(), (320, 260)),
              "elephant": (elephant_parts(), (340, 320))}
     for kind, (parts, _) in kinds.items():
         for part, (text, _) in parts.items():
