@@ -53,6 +53,9 @@ GLASS_CELL = 96
 TICK = (520, 330)
 WORN = (214.94, 533.39)               # where the flying glass lands (the elephant's eyes)
 BALLOON_SPOT = (195, 365)             # the trunk's tip; the hint hand points at (185, 355)
+# The balloon spot's box: the trunk's tip, the hand placed at (185, 355) and its fingertip,
+# which the hand sprite (anchored at its middle) shows 57 left and 71 below that.
+BALLOON_BOX = (108, 264, 250, 420)
 # Close-ups: file, bottom centre in the panel, scale.
 CLOSE = {"Ziraf1": ((250, 250), 1.25), "Lion1": ((260, 330), 1.25)}
 
@@ -528,7 +531,8 @@ def elephant_panel(names):
     children = [nodes.sprite("Board", "Zoo/board_elephant.png", position=[(x0 + x1) / 2, (y0 + y1) / 2]),
                 nodes.embed("Elephant1", "Elephant1", position=r3(list(ELEPHANT_AT)), z=2),
                 nodes.embed("ZooBall", "ZooBall", z=8),
-                nodes.group("Dummy4", size=[110, 110], position=[BALLOON_SPOT[0] - 55, BALLOON_SPOT[1] - 55])]
+                nodes.group("Dummy4", size=[BALLOON_BOX[2] - BALLOON_BOX[0], BALLOON_BOX[3] - BALLOON_BOX[1]],
+                            position=[BALLOON_BOX[0], BALLOON_BOX[1]])]
     names.node("Elephant1", "file")
     names.node("ZooBall", "file")
     names.node("Dummy4", "node")

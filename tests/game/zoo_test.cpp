@@ -404,7 +404,11 @@ TEST(Zoo, TheBallStepLastsFourteenSeconds) {
     const eng::Vec2 hand = r.zoo->hintHand()->position();
     EXPECT_NEAR(hand.x, 185, 1);
     EXPECT_NEAR(hand.y, 355, 11);
-    r.h.tap({185, 355});
+    // The child taps where the drawn fingertip is (9, 9 px from the picture's bottom left).
+    const eng::Node& sprite = *r.zoo->hintHand();
+    const eng::Rect box =
+        sprite.nodeToWorldTransform().apply(eng::Rect{{0, 0}, sprite.contentSize()});
+    r.h.tap({box.origin.x + 9, box.origin.y + 9});
     EXPECT_FALSE(r.zoo->hand().visible());
     r.play(bm::kFrisbee, r.zoo->toy(3));
     r.h.advance(8.1);
