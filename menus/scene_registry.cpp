@@ -11,6 +11,7 @@
 #include "scenes/dress_up1.h"
 #include "scenes/farm_house_spa.h"
 #include "scenes/item_collection1.h"
+#include "scenes/zoo.h"
 
 namespace bm {
 
@@ -42,7 +43,7 @@ const std::vector<SceneValues>& sceneTable() {
         {S::Camping, "GamePlaySceneCamping", "Camping", eng::Vec2{90, 885}, eng::Vec2{200, 885},
          eng::Vec2{580, 885}, true, false, 30, true, S::Zoo, &GamePlaySceneCamping::createScene},
         {S::Zoo, "GamePlaySceneZoo", "Zoo", eng::Vec2{90, 885}, eng::Vec2{200, 885},
-         eng::Vec2{580, 885}, true, false, 30, true, S::DressUp1, nullptr},
+         eng::Vec2{580, 885}, true, false, 30, true, S::DressUp1, &GamePlaySceneZoo::createScene},
         {S::DressUp1, "GamePlaySceneDressUp1", "DressUP", std::nullopt, std::nullopt,
          std::nullopt, false, true, 100, true, std::nullopt, &GamePlaySceneDressUp1::createScene},
         {S::LevelSelection, "GamePlaySceneLevelSelection", "SelectionScene", eng::Vec2{310, 106},
