@@ -110,6 +110,16 @@ bool makeUpright(Vec2 (&c)[4], Vec2 (&uv)[4]) {
     return true;
 }
 
+// Pixels a side beyond which a quad is not handed to SDL's blit (it allocates that much).
+constexpr float kMaxBlitPixels = 8192;
+
+bool fitsABlit(const Vec2 (&c)[4]) {
+    for (const Vec2& p : c) {
+        if (!(std::abs(p.x) <= kMaxBlitPixels && std::abs(p.y) <= kMaxBlitPixels)) return false;
+    }
+    return true;
+}
+
 // Cells a side to split the quad into; 0 when it is too large or not finite to draw.
 int softwareSplits(const Vec2 (&c)[4], SDL_Texture* texture) {
     int tw = 0, th = 0;
@@ -230,7 +240,9 @@ void Renderer::drawTextured(SDL_Texture* texture, Rect uv, Size quadSize, const 
     const SDL_BlendMode blend = mode == Blend::Additive ? SDL_BLENDMODE_ADD
                                 : mode == Blend::Opaque ? SDL_BLENDMODE_NONE
                                                         : SDL_BLENDMODE_BLEND;
-    const bool blit = makeUpright(corners, tex);
+    // SDL's blit builds its scaled copy at the full destination size: a quad far larger than
+    // any screen goes the triangle way (split, or not drawn) instead.
+    const bool blit = fitsABlit(corners) && makeUpright(corners, tex);
     const int splits = software_ ? softwareSplits(corners, texture) : 1;
     if (splits == 0) return;  // too large or not finite to draw, blit or not
     const int n = blit ? 1 : splits;

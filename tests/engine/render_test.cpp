@@ -738,11 +738,12 @@ TEST(SoftwareRenderer, AQuadFarLargerThanAnyScreenIsNotDrawn) {
     const struct {
         const char* what;
         Size size;
-        float degrees;  // a turned quad takes the triangle path, an upright one is blitted
+        float degrees;  // a turned quad takes the triangle path; an upright one of screen size
+                        // is blitted
         int quads;
     } cases[] = {
         {"four screens", {2560, 3840}, 0, 1},
-        {"a million units upright: one blit", {1e6f, 1e6f}, 0, 1},
+        {"a million units upright, 100000 pixels a side: not a blit, 25 x 25 cells", {1e6f, 1e6f}, 0, 625},
         {"a million units turned, 100000 pixels a side: 25 x 25 cells", {1e6f, 1e6f}, 1, 625},
         {"ten times that: 245 cells a side", {1e7f, 1e7f}, 1, 0},
         {"ten times that upright", {1e7f, 1e7f}, 0, 0},
