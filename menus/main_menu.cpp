@@ -248,8 +248,11 @@ void MainMenu::openMoreApps() {
         if (!url.empty()) game_.engine.platform().openUrl(url);
     };
     // Nothing to open: the button only clicks, as it always did.
-    if (url.empty()) open();
-    else ParentalGate::guard(game_, *this, "more-apps", std::move(open));
+    if (url.empty()) {
+        open();
+    } else {
+        ParentalGate::guard(game_, *this, "more-apps", std::move(open));
+    }
 }
 
 void MainMenu::privacyload() {

@@ -24,19 +24,22 @@ constexpr eng::Vec2 kCardAt{320, 480};
 constexpr eng::Vec2 kLockAt{320, 858};
 constexpr eng::Vec2 kCloseAt{584, 836};
 constexpr float kWordsY = 752;
-constexpr float kWordGap = 16;
+constexpr float kWordGap = 22;
 // The keypad: twelve places, four across and three down; the ten keys take ten of them.
 constexpr float kColumns[] = {122, 254, 386, 518};
-constexpr float kRows[] = {580, 430, 280};
+constexpr float kRows[] = {540, 390, 240};
 constexpr size_t kPlaces = 12;
-constexpr uint8_t kDim = 150;           // the backdrop's opacity over the scene
+constexpr uint8_t kDim = 150;            // the backdrop's opacity over the scene
 constexpr uint8_t kEnteredOpacity = 90;  // a word already tapped fades
 
 const char* outcomeName(ParentalGate::Outcome o) {
     switch (o) {
-        case ParentalGate::Outcome::Passed: return "passed";
-        case ParentalGate::Outcome::Failed: return "failed";
-        case ParentalGate::Outcome::Closed: return "closed";
+        case ParentalGate::Outcome::Passed:
+            return "passed";
+        case ParentalGate::Outcome::Failed:
+            return "failed";
+        case ParentalGate::Outcome::Closed:
+            return "closed";
     }
     return "closed";
 }
@@ -75,7 +78,8 @@ std::shared_ptr<ParentalGate> ParentalGate::open(Game& game, eng::Node& anyNode,
     topOf(anyNode).addChild(gate, static_cast<int>(kZ));
     std::string digits;
     for (int d : gate->question_) digits += std::to_string(d);
-    game.engine.trace().write("gate", {{"way", gate->way_}, {"outcome", "open"}, {"question", digits}});
+    game.engine.trace().write("gate",
+                              {{"way", gate->way_}, {"outcome", "open"}, {"question", digits}});
     return gate;
 }
 
@@ -132,7 +136,8 @@ bool ParentalGate::build() {
     std::array<std::shared_ptr<eng::Sprite>, kDigits> words;
     float width = kWordGap * (kDigits - 1);
     for (int i = 0; i < kDigits; ++i) {
-        words[i] = eng::Sprite::create(pictures, "gate/word" + std::to_string(question_[i]) + ".png");
+        words[i] =
+            eng::Sprite::create(pictures, "gate/word" + std::to_string(question_[i]) + ".png");
         if (!words[i]) return false;
         width += words[i]->contentSize().width;
     }

@@ -27,9 +27,9 @@ namespace bm {
 class ParentalGate final : public eng::Layer {
 public:
     enum class Outcome { Passed, Failed, Closed };
-    static constexpr int kDigits = 3;   // numbers to tap
-    static constexpr int kKeys = 10;    // the digits 0 to 9
-    static constexpr float kZ = 1000;   // above every popup, in tree and global order
+    static constexpr int kDigits = 3;  // numbers to tap
+    static constexpr int kKeys = 10;   // the digits 0 to 9
+    static constexpr float kZ = 1000;  // above every popup, in tree and global order
 
     // The way out `onPass` takes, guarded: with the "parentalGate" release setting on, a gate is
     // put over the scene `anyNode` is in and onPass runs only once it is passed; with it off,

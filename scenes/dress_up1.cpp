@@ -258,8 +258,11 @@ std::optional<bool> GamePlaySceneDressUp1::touchTargets(eng::Vec2 p) {
                 if (!url.empty()) game_.engine.platform().openUrl(url);
             };
             // The store page is a way out: the grown-ups' gate first; the popup waits under it.
-            if (url.empty()) rate();
-            else ParentalGate::guard(game_, *this, "rate", std::move(rate));
+            if (url.empty()) {
+                rate();
+            } else {
+                ParentalGate::guard(game_, *this, "rate", std::move(rate));
+            }
         }
     }
     for (int s = 1; s <= 2; ++s) {

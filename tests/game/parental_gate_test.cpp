@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <random>
 #include <set>
@@ -40,7 +40,9 @@ constexpr const char* kWebPrivacyPage = "http://127.0.0.1:9/privacy.html";
 const Vec2 kBannerCross{600, 130};
 const Vec2 kBannerCard{320, 566};
 
-ParentalGate* gateIn(Harness& h) { return h.scene() ? ParentalGate::shownIn(*h.scene()) : nullptr; }
+ParentalGate* gateIn(Harness& h) {
+    return h.scene() ? ParentalGate::shownIn(*h.scene()) : nullptr;
+}
 
 std::vector<std::string> opened(Harness& h) {
     std::vector<std::string> urls;
@@ -53,11 +55,16 @@ enum class End { Pass, WrongKey, Cross, Beside, Back };
 
 const char* name(End e) {
     switch (e) {
-        case End::Pass: return "pass";
-        case End::WrongKey: return "wrong key";
-        case End::Cross: return "cross";
-        case End::Beside: return "beside the card";
-        case End::Back: return "back key";
+        case End::Pass:
+            return "pass";
+        case End::WrongKey:
+            return "wrong key";
+        case End::Cross:
+            return "cross";
+        case End::Beside:
+            return "beside the card";
+        case End::Back:
+            return "back key";
     }
     return "";
 }
@@ -77,9 +84,16 @@ void endGate(Harness& h, End e) {
             EXPECT_EQ(g->entered(), 1);
             h.tap(h.centreOf(*g->key((q[1] + 1) % ParentalGate::kKeys)));
             break;
-        case End::Cross: h.tap(h.centreOf(*g->closeButton())); break;
-        case End::Beside: h.tap({320, 40}); break;
-        case End::Back: h.back(); h.frames(1); break;
+        case End::Cross:
+            h.tap(h.centreOf(*g->closeButton()));
+            break;
+        case End::Beside:
+            h.tap({320, 40});
+            break;
+        case End::Back:
+            h.back();
+            h.frames(1);
+            break;
     }
     EXPECT_EQ(gateIn(h), nullptr) << "the gate is gone";
 }
@@ -108,7 +122,9 @@ void startMenu(Harness& h) {
     h.advance(bm::mainAd::kStartGate + 0.5);
 }
 
-bm::MainMenu& menuOf(Harness& h) { return *dynamic_cast<bm::MainMenu*>(h.find("MainMenu")); }
+bm::MainMenu& menuOf(Harness& h) {
+    return *dynamic_cast<bm::MainMenu*>(h.find("MainMenu"));
+}
 
 std::string menuState(Harness& h) {
     bm::MainMenu& m = menuOf(h);
@@ -116,9 +132,8 @@ std::string menuState(Harness& h) {
            (h.store().getBool("touchState", true) ? "1" : "0") + " adShowing " +
            (h.store().getBool("isAdShowing") ? "1" : "0") + " modal " +
            (m.panel()->isModalOpen() ? "1" : "0") + " dialog " +
-           (m.panel()->isDialogOpen() ? "1" : "0") + " popup " +
-           (m.privacyPopup() ? "1" : "0") + " privacyload " +
-           (h.store().getBool("privacyload") ? "1" : "0");
+           (m.panel()->isDialogOpen() ? "1" : "0") + " popup " + (m.privacyPopup() ? "1" : "0") +
+           " privacyload " + (h.store().getBool("privacyload") ? "1" : "0");
 }
 
 Way moreApps(bool gate) {
@@ -221,8 +236,9 @@ using MakeWay = Way (*)(bool);
 const MakeWay kWays[] = {moreApps, privacyPage, rate, promotedApp};
 
 // Trace events a gate that is not passed must not cause, from the press to its end.
-const std::set<std::string> kChanges = {"open-url", "store", "host", "scene", "effect-stop",
-                                        "effects-stop", "music", "music-stop", "music-volume"};
+const std::set<std::string> kChanges = {"open-url", "store",       "host",
+                                        "scene",    "effect-stop", "effects-stop",
+                                        "music",    "music-stop",  "music-volume"};
 
 std::vector<std::string> changesSince(Harness& h, size_t from) {
     std::vector<std::string> out;
@@ -254,8 +270,9 @@ TEST(ParentalGate, EveryWayOutOpensOnlyOnceTheGateIsPassed) {
             EXPECT_EQ(gates[0]->fields.at("way"), w.name);
             EXPECT_EQ(gates[0]->fields.at("outcome"), "open");
             EXPECT_EQ(gates[0]->fields.at("question").size(), 3u);
-            EXPECT_EQ(gates[1]->fields.at("outcome"),
-                      e == End::Pass ? "passed" : e == End::WrongKey ? "failed" : "closed");
+            EXPECT_EQ(gates[1]->fields.at("outcome"), e == End::Pass       ? "passed"
+                                                      : e == End::WrongKey ? "failed"
+                                                                           : "closed");
             if (e == End::Pass) {
                 w.expectPassed();
             } else {
@@ -370,7 +387,8 @@ TEST(ParentalGate, RandomTapsPassAtMostOnceInAThousandTries) {
             for (int n = 0; n < 100 && gateIn(h); ++n) {
                 Vec2 p;
                 if (m.keysOnly) {
-                    const int d = std::uniform_int_distribution<int>(0, ParentalGate::kKeys - 1)(fingers);
+                    const int d =
+                        std::uniform_int_distribution<int>(0, ParentalGate::kKeys - 1)(fingers);
                     p = h.centreOf(*g->key(d));
                 } else {
                     p = {std::uniform_real_distribution<float>(0, 640)(fingers),

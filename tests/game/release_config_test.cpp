@@ -71,7 +71,8 @@ TEST(ReleaseConfig, TheGrownUpsGateIsOnUnlessSetFalse) {
         const bm::ReleaseConfig config = bm::loadReleaseConfig(h.engine().files(), path);
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(config.parentalGate, c.gate) << c.text;
-        EXPECT_EQ(err.find("CONFIG: ") != std::string::npos && err.find("'parentalGate'") != std::string::npos,
+        EXPECT_EQ(err.find("CONFIG: ") != std::string::npos &&
+                      err.find("'parentalGate'") != std::string::npos,
                   c.logged)
             << c.text << ": " << err;
     }

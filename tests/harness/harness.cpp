@@ -16,11 +16,12 @@ namespace bmtest {
 namespace fs = std::filesystem;
 
 std::string releaseSettings(bool parentalGate, const std::string& privacyPage) {
-    return std::string("{\"publisherAppsUrl\": \"https://store.example.com/apps/developer?id=Brindlemoor+Studio\",\n") +
-           " \"storePageUrl\": \"https://store.example.com/apps/details?id=com.velto.Brindlemoor\",\n" +
-           " \"privacyPolicyUrl\": \"" + privacyPage + "\",\n" +
-           " \"promotionServer\": \"\",\n" +
-           " \"parentalGate\": " + (parentalGate ? "true" : "false") + "}\n";
+    const char* apps = "https://store.example.com/apps/developer?id=Brindlemoor+Studio";
+    const char* page = "https://store.example.com/apps/details?id=com.velto.Brindlemoor";
+    return std::string("{\"publisherAppsUrl\": \"") + apps + "\",\n \"storePageUrl\": \"" + page +
+           "\",\n \"privacyPolicyUrl\": \"" + privacyPage +
+           "\",\n \"promotionServer\": \"\",\n \"parentalGate\": " +
+           (parentalGate ? "true" : "false") + "}\n";
 }
 
 std::string contentDir() { return BM_CONTENT_DIR; }
