@@ -72,7 +72,7 @@ std::shared_ptr<ParentalGate> ParentalGate::open(Game& game, eng::Node& anyNode,
                                                  std::string_view way,
                                                  std::function<void()> onPass) {
     auto gate = std::make_shared<ParentalGate>(game, std::string(way), std::move(onPass));
-    if (!gate->build()) return nullptr;
+    gate->build();
     gate->setName(kName);
     gate->setGlobalZOrder(kZ);
     topOf(anyNode).addChild(gate, static_cast<int>(kZ));
@@ -95,7 +95,7 @@ ParentalGate::~ParentalGate() {
     if (keyListener_) game_.engine.events().remove(keyListener_.get());
 }
 
-bool ParentalGate::build() {
+void ParentalGate::build() {
     eng::Engine& engine = game_.engine;
     std::mt19937& random = engine.random();
 
@@ -110,7 +110,6 @@ bool ParentalGate::build() {
 
     eng::TextureCache& pictures = engine.textures();
     auto dim = eng::Sprite::create(pictures, "misc/black.png");
-    if (!dim) return false;
     const eng::Size dimSize = dim->contentSize();
     if (dimSize.width > 0 && dimSize.height > 0)
         dim->setScale(900 / dimSize.width, 1300 / dimSize.height);  // bleeds past every edge
@@ -121,7 +120,6 @@ bool ParentalGate::build() {
     auto card = eng::Sprite::create(pictures, "gate/panel.png");
     auto lock = eng::Sprite::create(pictures, "gate/lock.png");
     auto close = eng::Sprite::create(pictures, "mainAdPort/cross.png");
-    if (!card || !lock || !close) return false;
     card->setPosition(kCardAt);
     card_ = card.get();
     addChild(card, 1);
@@ -138,7 +136,6 @@ bool ParentalGate::build() {
     for (int i = 0; i < kDigits; ++i) {
         words[i] =
             eng::Sprite::create(pictures, "gate/word" + std::to_string(question_[i]) + ".png");
-        if (!words[i]) return false;
         width += words[i]->contentSize().width;
     }
     float x = kCardAt.x - width / 2;
@@ -153,7 +150,6 @@ bool ParentalGate::build() {
 
     for (int d = 0; d < kKeys; ++d) {
         auto key = eng::Sprite::create(pictures, "gate/key" + std::to_string(d) + ".png");
-        if (!key) return false;
         const size_t place = places[static_cast<size_t>(d)];
         key->setName("key" + std::to_string(d));
         key->setPosition(kColumns[place % 4], kRows[place / 4]);
@@ -171,7 +167,6 @@ bool ParentalGate::build() {
     keyListener_->swallow = true;
     keyListener_->onBack = [this] { finish(Outcome::Closed); };
     engine.events().addWithSceneGraphPriority(keyListener_, *this);
-    return true;
 }
 
 bool ParentalGate::onTouchBegan(const eng::Touch& touch) {

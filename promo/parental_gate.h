@@ -1,8 +1,6 @@
-// The grown-ups' gate put up before every way out of the game (a store page, the promoted app, a
-// privacy page on the web): three numbers named in words to tap on a keypad of digits in random
-// order, with a close button. Depends on the engine's sprites, events, audio, trace and random
-// source, and the release settings. It changes nothing of the scene under it: no store key, no
-// scene-touch gate, no sound but its own key clicks; only a pass runs the way out.
+// The grown-ups' gate before every way out of the game: three numbers named in words, tapped on
+// a keypad of digits in random order, with a close button. Depends on the engine's sprites,
+// events, audio, trace and random source. It changes nothing of the scene under it.
 #pragma once
 
 #include <array>
@@ -33,11 +31,11 @@ public:
 
     // The way out `onPass` takes, guarded: with the "parentalGate" release setting on, a gate is
     // put over the scene `anyNode` is in and onPass runs only once it is passed; with it off,
-    // onPass runs at once. `way` names the way out in the trace.
+    // onPass runs at once. `way` names the way out in the trace. One gate at a time.
     static void guard(Game& game, eng::Node& anyNode, std::string_view way,
                       std::function<void()> onPass);
-    // The gate over the whole tree of `anyNode`, its question drawn from the engine's seeded
-    // random source; nullptr (and onPass never runs) if the pictures cannot be made.
+    // The gate over the whole tree of `anyNode`, its question and keypad drawn from the engine's
+    // seeded random source. (A missing picture leaves its key untappable; the gate still closes.)
     static std::shared_ptr<ParentalGate> open(Game& game, eng::Node& anyNode, std::string_view way,
                                               std::function<void()> onPass);
     // The gate shown in the tree of `anyNode`, or nullptr.
@@ -56,7 +54,7 @@ public:
     eng::Sprite* card() const { return card_; }
 
 private:
-    bool build();
+    void build();
     bool onTouchBegan(const eng::Touch& touch);
     void finish(Outcome outcome);
 
