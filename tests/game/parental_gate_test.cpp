@@ -309,6 +309,9 @@ TEST(ParentalGate, UnderTheGateNothingElseHearsATouch) {
     w.press();
     ParentalGate* g = gateIn(h);
     ASSERT_NE(g, nullptr);
+    // Drawn over the banner too: the card's white shows below the keys, the dim beside it.
+    const std::string shot = h.screenshot("gate-over-banner.png");
+    EXPECT_EQ(bmtest::pixelAt(shot, 320, 150), 0xffffffu);
     const int heard = layer->heard;
     const double t = h.now();
     // The banner's cross lies under the gate's card: the tap does nothing at all.
