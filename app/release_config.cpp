@@ -42,6 +42,14 @@ ReleaseConfig loadReleaseConfig(const eng::Files& files, const std::string& file
         }
         config.*k.field = json_string_value(value);
     }
+    if (json_t* gate = json_object_get(doc.get(), "parentalGate")) {
+        if (json_is_boolean(gate)) {
+            config.parentalGate = json_is_true(gate);
+        } else {
+            eng::logLine("CONFIG: " + file +
+                         ": 'parentalGate' is not true or false; the gate stays on");
+        }
+    }
     return config;
 }
 

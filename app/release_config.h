@@ -1,4 +1,5 @@
-// The release configuration: the web addresses the game opens and the promotion server. It is
+// The release configuration: the web addresses the game opens, the promotion server and whether a
+// grown-ups' gate guards the ways out. It is
 // read once at start from "release.json" in the content (or the file given with --config); no
 // address is built into the code. Depends on the engine's Files and jansson.
 #pragma once
@@ -16,10 +17,12 @@ struct ReleaseConfig {
     std::string storePageUrl;      // this game's own store page
     std::string privacyPolicyUrl;  // the privacy page: a web address, or a content page name
     std::string promotionServer;   // base address of the promotion feed; empty: no feed
+    bool parentalGate = true;      // false: the ways out open at the first tap (an adult holds it)
 };
 
 // Reads the file (an absolute path, or a name looked up through the content). A missing or
-// broken file, or a member that is not a string, gives one "CONFIG:" log line and empty values.
+// broken file, or a member of the wrong kind, gives one "CONFIG:" log line and that member's
+// default (empty addresses, the gate on).
 ReleaseConfig loadReleaseConfig(const eng::Files& files, const std::string& file);
 
 }  // namespace bm

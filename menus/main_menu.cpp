@@ -15,6 +15,7 @@
 #include "physics.h"
 #include "platform.h"
 #include "promo/main_ad.h"
+#include "promo/parental_gate.h"
 #include "scene_file.h"
 #include "scene_parts.h"
 #include "sprite.h"
@@ -176,7 +177,15 @@ bool MainMenu::onTouchBegan(const eng::Touch& touch) {
     heartTrail_->resetSystem();
 
     // The privacy button first: it clears the play flag, so a touch on both opens only the popup.
-    if (privacyEnabled_ && hits(privacyButton_.get(), touch.location)) openPrivacyPopup();
+    if (privacyEnabled_ && hits(privacyButton_.get(), touch.location)) {
+        // A page from the web is a way out of the game: the grown-ups' gate comes first.
+        if (!eng::isWebAddress(game_.release.privacyPolicyUrl)) {
+            openPrivacyPopup();
+        } else {
+            ParentalGate::guard(game_, *this, "privacy-page", [this] { openPrivacyPopup(); });
+            return true;
+        }
+    }
     if (playEnabled_ && hits(play_, touch.location)) {
         startPlay();
         return true;
@@ -232,10 +241,18 @@ void MainMenu::startPlay() {
 }
 
 void MainMenu::openMoreApps() {
-    stopAllEffect();
-    playEffect("sounds/updated/selection.mp3");
     const std::string& url = game_.release.publisherAppsUrl;
-    if (!url.empty()) game_.engine.platform().openUrl(url);
+    auto open = [this, url] {
+        stopAllEffect();
+        playEffect("sounds/updated/selection.mp3");
+        if (!url.empty()) game_.engine.platform().openUrl(url);
+    };
+    // Nothing to open: the button only clicks, as it always did.
+    if (url.empty()) {
+        open();
+    } else {
+        ParentalGate::guard(game_, *this, "more-apps", std::move(open));
+    }
 }
 
 void MainMenu::privacyload() {

@@ -9,6 +9,7 @@
 #include "host_bridge.h"
 #include "log.h"
 #include "menu.h"
+#include "parental_gate.h"
 #include "platform.h"
 #include "promotion.h"
 #include "scene_file.h"
@@ -122,7 +123,8 @@ void BigBannerPromotion::openPromotedLink() {
         eng::logLine("PROMO: the promoted link is not an http or https address; not opened");
         return;
     }
-    game_.engine.platform().openUrl(link);
+    ParentalGate::guard(game_, *this, "promoted-app",
+                        [this, link] { game_.engine.platform().openUrl(link); });
 }
 
 void BigBannerWait::loadBigBanner(eng::Node& layer) {

@@ -11,6 +11,7 @@
 #include "particles.h"
 #include "platform.h"
 #include "promo/host_bridge.h"
+#include "promo/parental_gate.h"
 #include "release_config.h"
 #include "scene_parts.h"
 #include "sprite.h"
@@ -250,10 +251,18 @@ std::optional<bool> GamePlaySceneDressUp1::touchTargets(eng::Vec2 p) {
             playEffect(kClick);
             runAction(eng::sequence({eng::delay(0), eng::call([this] { closeRatePopup(); })}));
         } else if (hits(rateBtn_, p)) {
-            closeRatePopup();
-            playEffect(kClick);
             const std::string& url = game_.release.storePageUrl;
-            if (!url.empty()) game_.engine.platform().openUrl(url);
+            auto rate = [this, url] {
+                closeRatePopup();
+                playEffect(kClick);
+                if (!url.empty()) game_.engine.platform().openUrl(url);
+            };
+            // The store page is a way out: the grown-ups' gate first; the popup waits under it.
+            if (url.empty()) {
+                rate();
+            } else {
+                ParentalGate::guard(game_, *this, "rate", std::move(rate));
+            }
         }
     }
     for (int s = 1; s <= 2; ++s) {

@@ -50,6 +50,7 @@ void writeSolidPng(const fs::path& file, int width, int height) {
 
 // One run of the game with the stand-in scene; its downloader goes with it.
 struct GameRun {
+    explicit GameRun(bmtest::HarnessConfig config = {}) : h(std::move(config)) {}
     ~GameRun() { bm::Promotion::release(h.game()); }
 
     BannerScene& start() {
@@ -198,7 +199,8 @@ TEST(BigBanner, LeavingTheSceneEndsTheWait) {
     EXPECT_TRUE(scene.wait.waiting());
 }
 
-TEST(BigBanner, TheCardOpensItsLinkOnlyWhenDownloadedShownAndAWebAddress) {
+// Without the grown-ups' gate; with it, see the gate's own tests.
+TEST(BigBanner, WithoutTheGateTheCardOpensItsLinkOnlyWhenDownloadedShownAndAWebAddress) {
     const std::string store = "https://store.example.com/apps/details?id=com.velto.Farm";
     const struct {
         const char* what;
@@ -219,7 +221,7 @@ TEST(BigBanner, TheCardOpensItsLinkOnlyWhenDownloadedShownAndAWebAddress) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        GameRun run;
+        GameRun run({.releaseJson = bmtest::releaseSettings(false)});
         bmtest::Harness& h = run.h;
         const fs::path folder = h.dataDir();
         writeSolidPng(folder / "card.png", 200, 300);

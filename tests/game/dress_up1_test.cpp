@@ -51,7 +51,7 @@ int count(const std::vector<std::string>& v, const std::string& what) {
 
 // The dress-up started on its own, past its big banner and loading overlay.
 struct DressRun {
-    DressRun() {
+    explicit DressRun(bmtest::HarnessConfig config = {}) : h(std::move(config)) {
         h.app();
         h.store().setBool("touchState", true);
         h.start(D::createScene(h.game()));
@@ -86,6 +86,9 @@ struct DressRun {
     bmtest::Harness h;
     D* d = nullptr;
 };
+
+// A build without the grown-ups' gate: the ways out open at the first tap.
+bmtest::HarnessConfig gateOff() { return {.releaseJson = bmtest::releaseSettings(false)}; }
 
 }  // namespace
 
@@ -276,8 +279,8 @@ TEST(DressUp, TheRatePopupWaitsForACategoryFourArrivalAfterOneToFour) {
     EXPECT_FLOAT_EQ(d.rateUs()->scaleX(), 0.01f);
 }
 
-TEST(DressUp, TheRateButtonOpensTheStorePageAndBringsTheButtonsBack) {
-    DressRun r;
+TEST(DressUp, WithoutTheGateTheRateButtonOpensTheStorePageAndBringsTheButtonsBack) {
+    DressRun r(gateOff());
     r.passBanner();
     D& d = *r.d;
     for (int c : {1, 2, 3, 4}) r.dress(c);

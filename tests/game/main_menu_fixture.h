@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "harness.h"
 #include "menus/main_menu.h"
@@ -15,6 +16,9 @@ namespace bmtest {
 inline constexpr double kFrame = 1.0 / 30.0;
 
 struct MenuRun {
+    MenuRun() = default;
+    explicit MenuRun(HarnessConfig config) : h(std::move(config)) {}
+
     Harness h;
     bm::MainMenu* menu = nullptr;
 

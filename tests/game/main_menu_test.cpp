@@ -220,8 +220,8 @@ TEST(MainMenu, TheHeartTrailStopsWhenTheFingerLiftsWhicheverButtonItStartedOn) {
     }
 }
 
-TEST(MainMenu, ATapOnMoreAppsOpensThePublishersPageAtOnce) {
-    MenuRun r;
+TEST(MainMenu, WithoutTheGateATapOnMoreAppsOpensThePublishersPageAtOnce) {
+    MenuRun r({.releaseJson = bmtest::releaseSettings(false)});
     r.start();
     r.h.advance(2.5);
     const Vec2 button = r.h.centreOf(*r.node("MainScene/MoreApps"));

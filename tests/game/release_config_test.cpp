@@ -49,3 +49,31 @@ TEST(ReleaseConfig, BrokenSettingsGiveOneLineAndEmptyValues) {
         }
     }
 }
+
+TEST(ReleaseConfig, TheGrownUpsGateIsOnUnlessSetFalse) {
+    bmtest::Harness h;
+    EXPECT_TRUE(bm::loadReleaseConfig(h.engine().files(), "release.json").parentalGate);
+    const struct {
+        const char* text;
+        bool gate;
+        bool logged;
+    } cases[] = {
+        {"{}", true, false},
+        {"{\"parentalGate\": false}", false, false},
+        {"{\"parentalGate\": true}", true, false},
+        {"{\"parentalGate\": \"false\"}", true, true},  // a text is not a switch: the gate stays
+        {"{\"parentalGate\": 0}", true, true},
+    };
+    for (const auto& c : cases) {
+        const std::string path = h.dataDir() + "/gate.json";
+        std::ofstream(path) << c.text;
+        testing::internal::CaptureStderr();
+        const bm::ReleaseConfig config = bm::loadReleaseConfig(h.engine().files(), path);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(config.parentalGate, c.gate) << c.text;
+        EXPECT_EQ(err.find("CONFIG: ") != std::string::npos &&
+                      err.find("'parentalGate'") != std::string::npos,
+                  c.logged)
+            << c.text << ": " << err;
+    }
+}

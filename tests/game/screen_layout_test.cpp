@@ -104,8 +104,7 @@ void startMenu(ScreenRun& r) {
     r.h.advance(bm::mainAd::kStartGate + 0.5);
     r.buttons = {
         button("play", r.h.find("MainMenu/MainScene/Play"), "scene GamePlaySceneLevelSelection"),
-        button("more apps", r.h.find("MainMenu/MainScene/MoreApps"),
-               "url " + r.h.game().release.publisherAppsUrl),
+        button("more apps", r.h.find("MainMenu/MainScene/MoreApps"), "gate more-apps"),
         button("privacy page", r.menu->privacyButton(), "privacy page"),
         button("privacy note", r.menu->panel()->privacyButton(), "privacy note"),
         button("sound", r.menu->soundToggle(), "sound"),
@@ -234,6 +233,7 @@ std::string text(const Rect& r) {
 std::vector<std::string> tapAndSee(ScreenRun& r, Vec2 p) {
     const size_t scenes = r.h.scenesEntered().size();
     const size_t urls = r.h.trace().find("open-url").size();
+    const size_t gates = r.h.trace().find("gate").size();
     const bool sound = r.h.store().getBool("soundState");
     r.h.tap(p);
     std::vector<std::string> seen;
@@ -241,6 +241,10 @@ std::vector<std::string> tapAndSee(ScreenRun& r, Vec2 p) {
     const auto opened = r.h.trace().find("open-url");
     for (size_t i = urls; i < opened.size(); ++i)
         seen.push_back("url " + opened[i]->fields.at("url"));
+    const auto gated = r.h.trace().find("gate");
+    for (size_t i = gates; i < gated.size(); ++i)
+        if (gated[i]->fields.at("outcome") == "open")
+            seen.push_back("gate " + gated[i]->fields.at("way"));
     if (r.menu && r.menu->privacyPopup() && r.menu->privacyPopup()->isOpen())
         seen.push_back("privacy page");
     if (r.menu && r.menu->panel()->isModalOpen()) seen.push_back("privacy note");

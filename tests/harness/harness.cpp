@@ -6,6 +6,7 @@
 #include <cassert>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "launch.h"
 #include "store.h"
@@ -13,6 +14,15 @@
 namespace bmtest {
 
 namespace fs = std::filesystem;
+
+std::string releaseSettings(bool parentalGate, const std::string& privacyPage) {
+    const char* apps = "https://store.example.com/apps/developer?id=Brindlemoor+Studio";
+    const char* page = "https://store.example.com/apps/details?id=com.velto.Brindlemoor";
+    return std::string("{\"publisherAppsUrl\": \"") + apps + "\",\n \"storePageUrl\": \"" + page +
+           "\",\n \"privacyPolicyUrl\": \"" + privacyPage +
+           "\",\n \"promotionServer\": \"\",\n \"parentalGate\": " +
+           (parentalGate ? "true" : "false") + "}\n";
+}
 
 std::string contentDir() { return BM_CONTENT_DIR; }
 
@@ -60,10 +70,17 @@ eng::Store& Harness::store() { return engine_->store(); }
 eng::Trace& Harness::trace() { return engine_->trace(); }
 
 bm::GameConfig Harness::gameConfig() const {
-    return {.hostBannerPixels = config_.hostBanner,
-            .viewPixels = config_.viewPixels,
-            .picturesDir = config_.picturesDir.empty() ? (fs::path(dataDir_) / "Pictures").string()
-                                                       : config_.picturesDir};
+    bm::GameConfig game{.hostBannerPixels = config_.hostBanner,
+                        .viewPixels = config_.viewPixels,
+                        .picturesDir = config_.picturesDir.empty()
+                                           ? (fs::path(dataDir_) / "Pictures").string()
+                                           : config_.picturesDir};
+    if (!config_.releaseJson.empty()) {
+        const fs::path file = fs::path(dataDir_) / "release-test.json";
+        std::ofstream(file) << config_.releaseJson;
+        game.releaseFile = file.string();
+    }
+    return game;
 }
 
 void Harness::launch() {

@@ -33,6 +33,7 @@ struct HarnessConfig {
     int viewPixels = 0;         // > 0: the view height the banner shrink divides by (a device's)
     std::string picturesDir{};  // where saved photos go; empty: "Pictures" in the data folder
     bool keepTrace = true;      // keep the trace records for records() and find()
+    std::string releaseJson{};  // the release settings' text; empty: the content's release.json
 };
 
 class Harness {
@@ -105,6 +106,11 @@ private:
 
 // The built content folder the tests load from.
 std::string contentDir();
+
+// Release settings text for HarnessConfig::releaseJson: the content's example addresses, the
+// grown-ups' gate on or off, and the privacy page (a content page or a web address).
+std::string releaseSettings(bool parentalGate,
+                            const std::string& privacyPage = "privacy/privacy-policy.html");
 
 // The colour of a screenshot's pixel at design coordinates (origin bottom left), as 0xRRGGBB;
 // 0xffffffff when the picture cannot be read.
