@@ -10,9 +10,10 @@ on (its map tap dropped) and shifted so that the scene starts at the previous ne
 as it does when the child presses next. The dress-up ends with the photo, the game-done panel and
 the small home button instead of "reply".
 
---pictures writes docs/trip/row-N.png (a good moment of each scene, for the README's row),
-docs/trip/row.png (that row as one picture) and docs/trip/contact-sheet.png (every scene's start
-and end), all drawn by the game itself, headless, playing tests/scripts/trip_play.txt.
+--pictures writes docs/trip/trip-row.png (the menu and a good moment of each level, in a row, for
+the README) and docs/trip/contact-sheet.png (every scene's start and end, labelled, for review),
+all drawn by the game itself, headless, playing tests/scripts/trip_play.txt; rsvg-convert lays
+them out.
 """
 import os
 import re
@@ -84,9 +85,97 @@ def build_trip():
     print(f"TRIP: wrote {TRIP} ({len(lines)} lines, home at {fmt(start + 3.0)} s)")
 
 
+# The scenes the trip passes through before the levels: (label, start, end) in seconds.
+FRONT = [("loading", 1.5, 5.0), ("main menu", 6.0, 8.8), ("map", 11.0, 12.0)]
+LEVELS = ["classroom", "clean-up", "departure", "spa", "cookout", "zoo", "dress-up"]
+# The README's moment of each level: the comment of the tap it is taken just before.
+ROW_MOMENT = {"classroom": "item 7", "clean-up": "the headlight",
+              "departure": "the bus again: its door shuts", "spa": "shower 1", "cookout": "serve 1",
+              "zoo": "glass 3", "dress-up": "the camera: a photo of both girls' clothes so far"}
+TAP = re.compile(r"^\s*([\d.]+)\s+(\S+).*?(?:#\s*(.*?))?\s*$")
+
+
+def levels_of(path):
+    """Each level of the trip: (label, first step's time, end, {comment: time}). A level begins
+    after its banner cross and ends on the tap that leaves it (a next button, the home button)."""
+    out, comments, first, crossed = [], {}, None, False
+    for line in open(path):
+        m = TAP.match(line)
+        if not m or not m.group(1)[0].isdigit():
+            continue
+        t, comment = float(m.group(1)), m.group(3) or ""
+        if comment.endswith("banner cross") and not comment.startswith("the map"):
+            crossed, comments, first = True, {}, None
+            continue
+        if not crossed:
+            continue
+        if first is None:
+            first = t
+        if comment:
+            comments[comment] = t
+        if comment == "next" or comment.startswith("next:") or comment == "the small home button":
+            out.append((LEVELS[len(out)], first, t, comments))
+            crossed = False
+    if len(out) != len(LEVELS):
+        raise SystemExit(f"TRIP: found {len(out)} levels in {path}, not {len(LEVELS)}")
+    return out
+
+
+def svg_sheet(cells, columns, tile_w, tile_h, label):
+    """An SVG of PNG tiles (path, caption) in rows, the pictures inlined."""
+    import base64
+    gap, text = 8, 18 if label else 0
+    rows = (len(cells) + columns - 1) // columns
+    width = columns * (tile_w + gap) + gap
+    height = rows * (tile_h + text + gap) + gap
+    parts = [f'<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" '
+             f'width="{width}" height="{height}"><rect width="100%" height="100%" fill="#f3eee8"/>']
+    for i, (png, caption) in enumerate(cells):
+        x = gap + (i % columns) * (tile_w + gap)
+        y = gap + (i // columns) * (tile_h + text + gap)
+        data = base64.b64encode(open(png, "rb").read()).decode()
+        parts.append(f'<image x="{x}" y="{y}" width="{tile_w}" height="{tile_h}" '
+                     f'preserveAspectRatio="xMidYMid meet" xlink:href="data:image/png;base64,{data}"/>')
+        if label:
+            parts.append(f'<text x="{x + tile_w / 2}" y="{y + tile_h + 14}" font-family="DejaVu Sans" '
+                         f'font-size="12" fill="#4a3b52" text-anchor="middle">{caption}</text>')
+    return "\n".join(parts + ["</svg>"]), width
+
+
+def render(svg, width, out_png):
+    subprocess.run(["rsvg-convert", "-w", str(width), "-o", out_png], input=svg.encode(),
+                   check=True)
+
+
+def pictures(build):
+    from scenekit import preview
+    levels = levels_of(TRIP)
+    shots, row, sheet = [], [], []
+    with tempfile.TemporaryDirectory() as tmp:
+        def shot(t, caption):
+            path = os.path.join(tmp, f"s{len(shots):02d}.png")
+            shots.append((round(t, 3), path))
+            return path, caption
+        for label, start, end in FRONT:
+            sheet += [shot(start, f"{label}: start"), shot(end, f"{label}: end")]
+        row.append(shot(8.5, "main menu"))
+        for label, first, end, comments in levels:
+            sheet += [shot(first - 0.3, f"{label}: start"), shot(end - 0.3, f"{label}: end")]
+            row.append(shot(comments[ROW_MOMENT[label]] - 0.3, label))
+        preview.run(build, shots, script=TRIP)
+        os.makedirs(DOCS, exist_ok=True)
+        svg, width = svg_sheet(row, len(row), 160, 240, label=False)
+        render(svg, width, os.path.join(DOCS, "trip-row.png"))
+        svg, width = svg_sheet(sheet, 10, 128, 192, label=True)
+        render(svg, width, os.path.join(DOCS, "contact-sheet.png"))
+    print(f"TRIP: wrote {DOCS}/trip-row.png and {DOCS}/contact-sheet.png from {len(shots)} shots")
+
+
 if __name__ == "__main__":
     if len(sys.argv) == 1:
         build_trip()
+    elif len(sys.argv) == 3 and sys.argv[1] == "--pictures":
+        pictures(os.path.abspath(sys.argv[2]))
     else:
         print(__doc__.split("\n\n")[1], file=sys.stderr)
         sys.exit(2)
