@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The whole trip: one script from launch to the photo and home, and the pictures of it.
 
-    python3 tools/make_trip.py                  # writes tests/scripts/trip_play.txt
-    python3 tools/make_trip.py --pictures BUILD # the game plays the trip: docs/trip/*.png
+    python3 tools/trip.py                  # writes tests/scripts/trip_play.txt
+    python3 tools/trip.py --check           # fails if the committed script is not up to date
+    python3 tools/trip.py --pictures BUILD # the game plays the trip: docs/trip/*.png
 
 The trip is made of the scenes' own scripts (tests/scripts/*_play.txt). The classroom's is taken
 whole, from launch to its next button; each later script is taken from its scene's banner cross
@@ -59,12 +60,12 @@ def fmt(t):
     return f"{t:.3f}".rstrip("0").rstrip(".")
 
 
-def build_trip():
+def build_trip(check=False):
     lines = ["# The whole trip as a child plays it, from launch: the classroom from the menu and the",
              "# map, then each next button in turn through the clean-up, the departure, the spa, the",
              "# cookout, the zoo and the dress-up, each scene's big banner closed where it appears and",
              "# every step done where it is drawn; a photo, the game-done panel and the small home",
-             "# button back to the menu. Made by tools/make_trip.py from the scenes' own scripts;",
+             "# button back to the menu. Made by tools/trip.py from the scenes' own scripts;",
              "# times on the engine clock from launch.",
              "# time  command  x    y"]
     classroom = commands(os.path.join(SCRIPTS, "classroom_play.txt"))
@@ -80,6 +81,12 @@ def build_trip():
                   if t >= BANNER_CROSS - 1e-9 and t <= end + 1e-9]
         start = end + shift
     lines.append(f"{fmt(start + 3.0):<8}tap      {HOME[0]}   {HOME[1]}   # the small home button")
+    if check:
+        if open(TRIP).read() != "\n".join(lines) + "\n":
+            raise SystemExit(f"TRIP: {TRIP} is not what the scenes' scripts make "
+                             "(run python3 tools/trip.py and commit)")
+        print(f"TRIP: {TRIP} is up to date")
+        return
     with open(TRIP, "w") as f:
         f.write("\n".join(lines) + "\n")
     print(f"TRIP: wrote {TRIP} ({len(lines)} lines, home at {fmt(start + 3.0)} s)")
@@ -174,6 +181,8 @@ def pictures(build):
 if __name__ == "__main__":
     if len(sys.argv) == 1:
         build_trip()
+    elif sys.argv[1:] == ["--check"]:
+        build_trip(check=True)
     elif len(sys.argv) == 3 and sys.argv[1] == "--pictures":
         pictures(os.path.abspath(sys.argv[2]))
     else:
