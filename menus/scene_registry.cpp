@@ -4,7 +4,6 @@
 
 #include "menus/level_selection.h"
 #include "menus/main_menu.h"
-#include "menus/placeholder_level.h"
 #include "scenes/camping.h"
 #include "scenes/clean_up.h"
 #include "scenes/departure.h"
@@ -65,8 +64,8 @@ const SceneValues& sceneValues(SceneId id) {
 
 eng::ScenePtr makeSceneFor(Game& game, SceneId id) {
     const SceneValues& values = sceneValues(id);
-    if (values.factory) return values.factory(game);
-    return PlaceholderLevel::createScene(game, id);
+    assert(values.factory && "every scene has its factory");
+    return values.factory(game);
 }
 
 }  // namespace bm

@@ -43,7 +43,7 @@ struct SceneValues {
     int exitDialogZ;                  // z-order of the exit-dialog object when there is one
     bool interstitial;                // an interstitial is asked for at entry
     std::optional<SceneId> nextScene; // where the next button leads
-    SceneFactory factory;             // nullptr: a placeholder stands in until the scene lands
+    SceneFactory factory;             // makes the scene
 };
 
 // The values of a scene (every SceneId has a row).
@@ -51,8 +51,7 @@ const SceneValues& sceneValues(SceneId id);
 // The rows of all scenes, in SceneId order.
 const std::vector<SceneValues>& sceneTable();
 
-// A new scene of `id`, ready for runScene: the real scene where it has landed, otherwise the
-// placeholder standing in for it.
+// A new scene of `id`, ready for runScene.
 eng::ScenePtr makeSceneFor(Game& game, SceneId id);
 
 }  // namespace bm

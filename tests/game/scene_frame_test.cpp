@@ -1,4 +1,4 @@
-// The frame every mini-game scene stands on, driven headless through the placeholders and a small
+// The frame every mini-game scene stands on, driven headless through the real scenes and a small
 // scene of our own with one target: what entry builds, the touch head's order (gate, banner wait,
 // feedback, home, next, targets), leaving, and the chain of next buttons.
 #include <gtest/gtest.h>
@@ -14,7 +14,6 @@
 #include "events.h"
 #include "harness.h"
 #include "menu.h"
-#include "menus/placeholder_level.h"
 #include "menus/scene_frame.h"
 #include "scenes/dress_up1.h"
 #include "particles.h"
@@ -436,6 +435,18 @@ TEST(SceneFrame, TheNextButtonsFollowTheChain) {
     r.h.tap(dressUp->smallHome()->position());
     r.h.advance(0.5);
     EXPECT_EQ(r.lastScene(), "MainMenu");
+}
+
+// Every row of the table makes its real scene, named after its class.
+TEST(SceneFrame, EveryRowMakesItsOwnScene) {
+    for (const bm::SceneValues& row : bm::sceneTable()) {
+        SCOPED_TRACE(row.className);
+        ASSERT_NE(row.factory, nullptr);
+        FrameRun r;
+        eng::ScenePtr scene = bm::makeSceneFor(r.h.game(), row.id);
+        ASSERT_NE(scene, nullptr);
+        EXPECT_EQ(scene->name(), row.className);
+    }
 }
 
 TEST(SceneFrame, CreatingAnySceneReopensTheGate) {

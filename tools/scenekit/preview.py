@@ -44,7 +44,9 @@ def run(build, shots, script=None, content=None):
         for t, path in shots:
             os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
             cmd += ["--screenshot", f"{t:g}:{path}"]
-        done = subprocess.run(cmd, capture_output=True, text=True)
+        # HOME in the data folder: a photo the play takes goes to its Pictures, not the user's.
+        done = subprocess.run(cmd, capture_output=True, text=True,
+                              env=dict(os.environ, HOME=data))
     missing = [p for _, p in shots if not os.path.exists(p)]
     if done.returncode or missing:
         raise SystemExit(f"PREVIEW: the game ended with {done.returncode} and wrote "
