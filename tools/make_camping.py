@@ -16,14 +16,13 @@ drawn on one page of the camp site and cropped by their viewBox, so a picture's 
 centre of its box. The nested files keep their root at the scene origin, unscaled, so the grill's
 targets are hit where they are drawn. Output is byte-identical on every run.
 """
-import argparse
 import math
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from scenekit import nodes, preview  # noqa: E402
-from scenekit.content import REPO, C, Output  # noqa: E402
+from scenekit.content import REPO, C, generator_main  # noqa: E402
 from scenekit.layout import around, check_targets  # noqa: E402
 from scenekit.motion import pulse, throw  # noqa: E402
 from scenekit.names import Names  # noqa: E402
@@ -773,21 +772,11 @@ def previews(build):
              ("cast1_bite", taps["cast 1"] + 7.0), ("cast1_up", taps["cast 1"] + 9.5),
              ("grill", taps["pump"] + 6.0), ("frying", taps["pump"] + 8.3),
              ("second", taps["seasoning 2"] + 5.0), ("end", taps["next"] - 0.3)]
-    out = os.path.join(build, "camping-preview")
-    for path in preview.play(build, PLAY, [(t, os.path.join(out, f"{label}.png")) for label, t in shots]):
-        print(path)
-    return 0
+    return preview.play_shots(build, PLAY, "camping-preview", shots)
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    ap.add_argument("--out", metavar="DIR", help="content root to write into (default: content/)")
-    ap.add_argument("--preview", metavar="BUILD", help="pictures of the cookout drawn by BUILD's game")
-    args = ap.parse_args()
-    if args.preview:
-        return previews(args.preview)
-    write_all(Output(args.out))
-    return 0
+    return generator_main(__doc__, "the cookout", write_all, previews)
 
 
 if __name__ == "__main__":

@@ -16,7 +16,6 @@ are drawn on one page of the room and cropped by their viewBox, so a picture's p
 room is the centre of its box. Output is byte-identical on every run. Colours come from
 content/palette.json by name. The item pictures (Level1/items/) are drawn by hand.
 """
-import argparse
 import math
 import os
 import sys
@@ -25,7 +24,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from scenekit import nodes, preview  # noqa: E402
 from scenekit.layout import around, check_targets  # noqa: E402
 from scenekit.motion import pulse, throw  # noqa: E402
-from scenekit.content import FPS, REPO, C, Output  # noqa: E402
+from scenekit.content import FPS, REPO, C, generator_main  # noqa: E402
 from scenekit.names import Names  # noqa: E402
 from scenekit.shapes import cloud_d, star_d  # noqa: E402
 from scenekit.svg import Page, Pen, centre, ellipse_d, fill, num, stroke, svg_doc  # noqa: E402
@@ -621,21 +620,11 @@ def previews(build):
     for n in (1, 3, 5, 10):
         shots += [(f"move{n}_{f:02d}", flight(n, f)) for f in (6, 20, 32, 40, 48)]
     shots.append(("end", taps["next"] - 0.6))
-    out = os.path.join(build, "level1-preview")
-    for path in preview.play(build, PLAY, [(t, os.path.join(out, f"{label}.png")) for label, t in shots]):
-        print(path)
-    return 0
+    return preview.play_shots(build, PLAY, "level1-preview", shots)
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    ap.add_argument("--out", metavar="DIR", help="content root to write into (default: content/)")
-    ap.add_argument("--preview", metavar="BUILD", help="pictures of the classroom drawn by BUILD's game")
-    args = ap.parse_args()
-    if args.preview:
-        return previews(args.preview)
-    write_all(Output(args.out))
-    return 0
+    return generator_main(__doc__, "the classroom", write_all, previews)
 
 
 if __name__ == "__main__":

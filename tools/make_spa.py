@@ -16,14 +16,13 @@ and the kits "Kid1" and "Kid2" in the pool. Design px, origin bottom left, y up.
 drawn on one page of the scene and cropped by their viewBox, so a picture's place is the centre
 of its box. Output is byte-identical on every run.
 """
-import argparse
 import math
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from scenekit import nodes, preview  # noqa: E402
-from scenekit.content import FPS, REPO, C, Output  # noqa: E402
+from scenekit.content import FPS, REPO, C, generator_main  # noqa: E402
 from scenekit.layout import around, check_targets  # noqa: E402
 from scenekit.motion import pulse  # noqa: E402
 from scenekit.names import Names  # noqa: E402
@@ -690,21 +689,11 @@ def previews(build):
              ("girl1_foam", taps["shower 1"] - 0.2), ("girl1_shower", taps["shower 1"] + 4.5),
              ("girl2_tools", taps["line remover 1"] - 0.2), ("girl2_pimple", taps["pimple 2"] + 1.2),
              ("end", taps["next"] - 0.3)]
-    out = os.path.join(build, "spa-preview")
-    for path in preview.play(build, PLAY, [(t, os.path.join(out, f"{label}.png")) for label, t in shots]):
-        print(path)
-    return 0
+    return preview.play_shots(build, PLAY, "spa-preview", shots)
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    ap.add_argument("--out", metavar="DIR", help="content root to write into (default: content/)")
-    ap.add_argument("--preview", metavar="BUILD", help="pictures of the spa drawn by BUILD's game")
-    args = ap.parse_args()
-    if args.preview:
-        return previews(args.preview)
-    write_all(Output(args.out))
-    return 0
+    return generator_main(__doc__, "the spa", write_all, previews)
 
 
 if __name__ == "__main__":

@@ -16,14 +16,13 @@ are the cast's Kid1 and Kid2 and the clouds the menu's Cloud. The panels lie at 
 unscaled, so their space is the scene's. Each picture is drawn on its own page (y down) and
 placed by its centre (design px, y up). Output is byte-identical on every run.
 """
-import argparse
 import math
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from scenekit import nodes, preview  # noqa: E402
-from scenekit.content import FPS, REPO, C, Output  # noqa: E402
+from scenekit.content import FPS, REPO, C, generator_main  # noqa: E402
 from scenekit.layout import around, check_targets  # noqa: E402
 from scenekit.motion import pulse, throw  # noqa: E402
 from scenekit.names import Names  # noqa: E402
@@ -742,21 +741,11 @@ def previews(build):
              ("glass_grid", taps["glass 3"] - 0.3), ("elephant_glasses", taps["tick"] - 0.3),
              ("ball", taps["ball"] + 6.0), ("balloon", taps["balloon spot"] - 0.3),
              ("frisbee", taps["frisbee"] + 3.5), ("end", taps["next"] - 0.3)]
-    out = os.path.join(build, "zoo-preview")
-    for path in preview.play(build, PLAY, [(t, os.path.join(out, f"{label}.png")) for label, t in shots]):
-        print(path)
-    return 0
+    return preview.play_shots(build, PLAY, "zoo-preview", shots)
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    ap.add_argument("--out", metavar="DIR", help="content root to write into (default: content/)")
-    ap.add_argument("--preview", metavar="BUILD", help="pictures of the zoo drawn by BUILD's game")
-    args = ap.parse_args()
-    if args.preview:
-        return previews(args.preview)
-    write_all(Output(args.out))
-    return 0
+    return generator_main(__doc__, "the zoo", write_all, previews)
 
 
 if __name__ == "__main__":

@@ -169,3 +169,12 @@ def draw_many(build, jobs):
     """draw(build, *job) for every job (cells, path[, scale[, backdrop]]), a few at a time."""
     with ThreadPoolExecutor(4) as ex:
         return list(ex.map(lambda job: draw(build, *job), jobs))
+
+
+def play_shots(build, script, folder, shots):
+    """The game plays `script`; each (label, seconds) becomes BUILD/folder/label.png. Prints the
+    paths; 0 for the generator's exit code."""
+    out = os.path.join(build, folder)
+    for path in play(build, script, [(t, os.path.join(out, f"{label}.png")) for label, t in shots]):
+        print(path)
+    return 0
