@@ -202,6 +202,10 @@ std::optional<bool> GamePlaySceneCamping::touchTargets(eng::Vec2 point) {
     return std::nullopt;
 }
 
+std::vector<const eng::Node*> GamePlaySceneCamping::readyTargets() const {
+    return steps_.readyTargets(taps_);
+}
+
 // --- Fishing ------------------------------------------------------------------------------
 
 // Step 1: the first girl casts; a fish bites and comes up on the line.

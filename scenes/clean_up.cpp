@@ -242,6 +242,12 @@ std::optional<bool> GamePlaySceneCleanUp::touchTargets(eng::Vec2 point) {
     return true;
 }
 
+std::vector<const eng::Node*> GamePlaySceneCleanUp::readyTargets() const {
+    std::vector<const eng::Node*> out = steps_.readyTargets(tapTable_);
+    for (const eng::Node* area : tools_.readyAreas()) out.push_back(area);
+    return out;
+}
+
 void GamePlaySceneCleanUp::touchMoved(eng::Vec2 point) {
     tools_.touchMoved(point);
 }

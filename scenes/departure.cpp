@@ -95,6 +95,11 @@ std::optional<bool> GamePlaySceneDeparture::touchTargets(eng::Vec2 point) {
     return true;
 }
 
+std::vector<const eng::Node*> GamePlaySceneDeparture::readyTargets() const {
+    if (steps_.ready(kBus) || steps_.ready(kDoor)) return {bus_};
+    return {};
+}
+
 // The first tap: the cast boards under the changing sky; after 23 s the door may be shut.
 // Only the opening's first sequence is stopped, so the banner wait and the interstitial's
 // request on this layer go on.

@@ -200,6 +200,12 @@ std::optional<bool> GamePlaySceneFarmHouseSpa::touchTargets(eng::Vec2 point) {
     return std::nullopt;
 }
 
+std::vector<const eng::Node*> GamePlaySceneFarmHouseSpa::readyTargets() const {
+    std::vector<const eng::Node*> out = steps_.readyTargets(taps_);
+    for (const eng::Node* area : tools_.readyAreas()) out.push_back(area);
+    return out;
+}
+
 void GamePlaySceneFarmHouseSpa::touchMoved(eng::Vec2 point) {
     tools_.touchMoved(point);
 }

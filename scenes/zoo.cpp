@@ -193,6 +193,10 @@ std::optional<bool> GamePlaySceneZoo::touchTargets(eng::Vec2 point) {
     return std::nullopt;
 }
 
+std::vector<const eng::Node*> GamePlaySceneZoo::readyTargets() const {
+    return steps_.readyTargets(taps_);
+}
+
 eng::ParticleSystem* GamePlaySceneZoo::burst(const char* file) const {
     for (size_t i = 0; i < kBurstFiles.size(); ++i)
         if (std::string_view(kBurstFiles[i]) == file) return bursts_[i].get();
