@@ -44,17 +44,14 @@ void HintHand::point(eng::Vec2 at, const Bob& bob) {
     constexpr std::array<eng::Vec2, 4> kMirrors = {{{1, 1}, {-1, 1}, {1, -1}, {-1, -1}}};
     const eng::Vec2 wanted = kMirrors[static_cast<size_t>(bob.reach)];
     eng::Vec2 mirror = wanted;
-    if (const eng::Node* parent = sprite_->parent()) {
-        const eng::Affine toWorld = parent->nodeToWorldTransform();
-        auto fits = [&](eng::Vec2 m) {
-            const eng::Vec2 swung{at.x + bob.offset.x * m.x, at.y + bob.offset.y * m.y};
-            return inside(visible_, toWorld.apply(boxAt(*sprite_, at, bob.scale * m.x, bob.scale * m.y))) &&
-                   inside(visible_, toWorld.apply(boxAt(*sprite_, swung, bob.scale * m.x, bob.scale * m.y)));
-        };
-        if (!fits(wanted)) {
-            const auto way = std::find_if(kMirrors.begin(), kMirrors.end(), fits);
-            if (way != kMirrors.end()) mirror = *way;
-        }
+    auto fits = [&](eng::Vec2 m) {
+        const eng::Vec2 swung{at.x + bob.offset.x * m.x, at.y + bob.offset.y * m.y};
+        return inside(visible_, boxAt(*sprite_, at, bob.scale * m.x, bob.scale * m.y)) &&
+               inside(visible_, boxAt(*sprite_, swung, bob.scale * m.x, bob.scale * m.y));
+    };
+    if (!fits(wanted)) {
+        const auto way = std::find_if(kMirrors.begin(), kMirrors.end(), fits);
+        if (way != kMirrors.end()) mirror = *way;
     }
     sprite_->setScale(bob.scale * mirror.x, bob.scale * mirror.y);
     sprite_->setVisible(true);

@@ -40,7 +40,8 @@ public:
     // Takes the sprite once the frame has added it (entry comes after the scene's creation) and
     // anchors it at its fingertip.
     void attach(eng::Node* sprite, eng::Trace* trace = nullptr);
-    // The area the whole picture must stay in, in world (design) space; the design area by default.
+    // The area the whole picture must stay in, in the sprite's parent's space (the scene layer,
+    // whose design area is what shows, shrunk or not for a banner); the design area by default.
     void setVisibleArea(eng::Rect area) { visible_ = area; }
 
     // Shows the hand with its fingertip on `at` (its parent's space), bobbing as `bob` says. It

@@ -55,8 +55,10 @@ std::string handFault(const bm::SceneFrame& frame) {
         for (const eng::Node* t : targets) out << " " << t->name();
         out << ";";
     }
+    // What shows of the scene: its design area, shrunk above a host banner.
+    const eng::Rect shown = frame.nodeToWorldTransform().apply(kScreen);
     const eng::Rect box = hand.pictureBox();
-    if (!inside(kScreen, box))
+    if (!inside(shown, box))
         out << " picture (" << box.minX() << ", " << box.minY() << ")-(" << box.maxX() << ", "
             << box.maxY() << ") leaves the screen";
     return out.str();
