@@ -47,8 +47,8 @@ public:
     // Shows the hand with its fingertip on `at` (its parent's space), bobbing as `bob` says. It
     // reaches the bob's way from the tip; where that would leave the visible area, the first other
     // way that fits (up-right, up-left, down-right, down-left), so the whole picture stays in view.
-    // The bob it had
-    // before is stopped, so the hand stays within one offset of the spot however often it is shown.
+    // The bob it had before is stopped, so the hand stays within one offset of the spot however
+    // often it is shown.
     void point(eng::Vec2 at, const Bob& bob);
     // Shows it again where it last pointed, its bob still running.
     void show();
