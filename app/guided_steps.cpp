@@ -233,4 +233,11 @@ bool GuidedSteps::tap(const eng::Node& space, eng::Vec2 point, const std::vector
     return fired;
 }
 
+std::vector<const eng::Node*> GuidedSteps::readyTargets(const std::vector<TapStep>& table) const {
+    std::vector<const eng::Node*> out;
+    for (const TapStep& row : table)
+        if (row.target && ready(row.step)) out.push_back(row.target);
+    return out;
+}
+
 }  // namespace bm

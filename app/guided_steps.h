@@ -150,6 +150,8 @@ public:
     // Fires, in the table's order, every ready row whose target holds the touch (`point` in the
     // space of `space`); a row that ends the touch stops the round. True if a row fired.
     bool tap(const eng::Node& space, eng::Vec2 point, const std::vector<TapStep>& table);
+    // The targets of the table's ready rows, in its order (those a tap could fire now).
+    std::vector<const eng::Node*> readyTargets(const std::vector<TapStep>& table) const;
 
     // The scene's sound service the cues play through.
     Music& sounds() const { return sounds_; }

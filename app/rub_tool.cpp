@@ -65,6 +65,13 @@ int RubTools::rubs(int step) const {
     return counting_ == Counting::Shared ? sharedRubs_ : tool->rubs;
 }
 
+std::vector<const eng::Node*> RubTools::readyAreas() const {
+    std::vector<const eng::Node*> out;
+    for (const Tool& t : tools_)
+        if (t.row.area && steps_.ready(t.row.step)) out.push_back(t.row.area);
+    return out;
+}
+
 bool RubTools::overlaps(const eng::Node* dragged, const eng::Node* area) {
     eng::Rect a, b;
     return worldBox(dragged, a) && worldBox(area, b) && a.intersects(b);

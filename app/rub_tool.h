@@ -93,6 +93,8 @@ public:
 
     // Overlapping moves counted for the step's tool since its (or, shared, any) last completion.
     int rubs(int step) const;
+    // The rub areas of the ready steps, where their tools go (the hint hand points there).
+    std::vector<const eng::Node*> readyAreas() const;
     // Whether the dragged node's box overlaps the area's, both taken to world space.
     static bool overlaps(const eng::Node* dragged, const eng::Node* area);
 

@@ -155,7 +155,7 @@ void SceneFrame::addFrameParts() {
         hand_ = eng::Sprite::create(textures, "hand.png");
         hand_->setName("Hand");
         hand_->setVisible(false);
-        pointer_.attach(hand_.get());
+        pointer_.attach(hand_.get(), &game_.engine.trace());
         addChild(hand_, kButtonZ);
     }
     if (values_.next) {

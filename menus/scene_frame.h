@@ -107,6 +107,10 @@ public:
     eng::Sprite* hintHand() const { return hand_.get(); }
     // The hint hand's pointing and its one bob (does nothing in scenes without a hand).
     HintHand& hand() { return pointer_; }
+    const HintHand& hand() const { return pointer_; }
+    // The touch areas of the steps ready now: what a tap fires on, or where a held tool works.
+    // Wherever the hand shows while one is ready, its fingertip lies in one of them.
+    virtual std::vector<const eng::Node*> readyTargets() const { return {}; }
     eng::ParticleSystem* touchEffect() const { return touchEffect_.get(); }
     eng::Sprite* blackBand() const { return band_; }
     BigBannerPromotion* bigBanner() const { return popup_.get(); }

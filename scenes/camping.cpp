@@ -18,10 +18,14 @@ namespace {
 const char* const kPrefix = "CAMPING";
 constexpr int kBurstZ = 8;
 const Bob kSway{.offset = {-1, 10}, .halfPeriod = 0.5f};
-constexpr eng::Vec2 kOnTheStick{342, 634};
+// Over the lake and the grass, clear of the girls' faces.
+const Bob kSwayFromBelowLeft{.offset = {-1, 10}, .halfPeriod = 0.5f, .reach = Reach::DownLeft};
+// The fingertip on the drawn middle of each target: the fishing stick, the bucket, the second
+// girl's skirt, the fish in the pan.
+constexpr eng::Vec2 kOnTheStick{314, 738};
 constexpr eng::Vec2 kOnTheBucket{191, 282};
-constexpr eng::Vec2 kOnTheSecondGirl{567, 479};
-constexpr eng::Vec2 kOnTheFriedFish{525, 263};
+constexpr eng::Vec2 kOnTheSecondGirl{564, 585};
+constexpr eng::Vec2 kOnTheFriedFish{490, 298};
 constexpr eng::Vec2 kShineAt{317, 300};
 const char* const kClick = "sounds/selection.mp3";
 const char* const kDone = "sounds/completion.mp3";
@@ -193,13 +197,17 @@ void GamePlaySceneCamping::opening() {
         .wait(2.0)
         .loop(timeline(Part::JumpingFish), "FishJump")
         .ready(1)
-        .point(hand(), kOnTheStick, kSway);
+        .point(hand(), kOnTheStick, kSwayFromBelowLeft);
 }
 
 // Every ready step under the touch fires, in step order; then home and next are still tested.
 std::optional<bool> GamePlaySceneCamping::touchTargets(eng::Vec2 point) {
     steps_.tap(*this, point, taps_);
     return std::nullopt;
+}
+
+std::vector<const eng::Node*> GamePlaySceneCamping::readyTargets() const {
+    return steps_.readyTargets(taps_);
 }
 
 // --- Fishing ------------------------------------------------------------------------------
@@ -235,7 +243,7 @@ void GamePlaySceneCamping::landFirstFish() {
         .ready(3)
         .burst(expN1_)
         .sound(kDone);
-    steps_.on(this).wait(2.0).point(hand(), kOnTheSecondGirl, kSway);
+    steps_.on(this).wait(2.0).point(hand(), kOnTheSecondGirl, kSwayFromBelowLeft);
 }
 
 // Step 3: the girls swap places and the stick goes to the second girl.
@@ -252,7 +260,7 @@ void GamePlaySceneCamping::passStick() {
     steps_.on(this)
         .wait(1.0)
         .burst(explosionN_)
-        .point(hand(), kOnTheStick, kSway)
+        .point(hand(), kOnTheStick, kSwayFromBelowLeft)
         .ready(4)
         .wait(1.0)
         .loop(timeline(Part::Girl1), "Breathing");

@@ -14,6 +14,9 @@ namespace {
 
 const char* const kPrefix = "CLEANUP";
 const Bob kBob{.offset = {1, -10}, .halfPeriod = 0.5f};
+// The pump's handle and the socket the wires go to stay in view.
+const Bob kBobFromBelowLeft{.offset = {1, -10}, .halfPeriod = 0.5f, .reach = Reach::DownLeft};
+const Bob kBobFromUpLeft{.offset = {1, -10}, .halfPeriod = 0.5f, .reach = Reach::UpLeft};
 
 constexpr std::array<eng::Vec2, 4> kTray = {
     {{89.25f, 61.99f}, {199.42f, 61.26f}, {316.8f, 58.27f}, {440.4f, 61.17f}}};
@@ -21,9 +24,10 @@ constexpr std::array<float, 4> kTrayScale = {0.45f, 0.5f, 0.5f, 0.5f};
 // The hand points at what each tool rubs: the spider, the dust, the mud, the name's band
 // (where tools/make_bus.py draws them on the bus).
 constexpr std::array<eng::Vec2, 4> kHand = {{{110, 468}, {264, 462}, {340, 344}, {222, 404}}};
+// The air pump's middle, and each wire's plug.
 constexpr eng::Vec2 kPumpHand{590, 200};
-constexpr eng::Vec2 kWire1Hand{230, 650};
-constexpr eng::Vec2 kWire2Hand{470, 650};
+constexpr eng::Vec2 kWire1Hand{262, 650};
+constexpr eng::Vec2 kWire2Hand{438, 650};
 // Where the hearts burst while the mud is rubbed off and the name is painted.
 constexpr eng::Vec2 kMudHearts{340, 344};
 constexpr eng::Vec2 kPaintHearts{222, 404};
@@ -242,6 +246,12 @@ std::optional<bool> GamePlaySceneCleanUp::touchTargets(eng::Vec2 point) {
     return true;
 }
 
+std::vector<const eng::Node*> GamePlaySceneCleanUp::readyTargets() const {
+    std::vector<const eng::Node*> out = steps_.readyTargets(tapTable_);
+    for (const eng::Node* area : tools_.readyAreas()) out.push_back(area);
+    return out;
+}
+
 void GamePlaySceneCleanUp::touchMoved(eng::Vec2 point) {
     tools_.touchMoved(point);
 }
@@ -259,7 +269,7 @@ void GamePlaySceneCleanUp::pumpSwitchStep() {
         .wait(0.8)
         .sound("sounds/drag.mp3")
         .wait(2.0)
-        .point(hand(), kPumpHand, kBob)
+        .point(hand(), kPumpHand, kBobFromBelowLeft)
         .ready(kAirPump);
 }
 
@@ -290,7 +300,7 @@ void GamePlaySceneCleanUp::headLightStep() {
         .play(mainTimeline(), "Light")
         .sound("sounds/bulb2.mp3")
         .wait(0.5)
-        .point(hand(), kWire1Hand, kBob)
+        .point(hand(), kWire1Hand, kBobFromUpLeft)
         .ready(kWire1);
 }
 

@@ -58,6 +58,7 @@ protected:
     void lookUpParts() override;
     void opening() override;
     std::optional<bool> touchTargets(eng::Vec2 point) override;
+    std::vector<const eng::Node*> readyTargets() const override;
     void touchMoved(eng::Vec2 point) override;
     void touchEnded(eng::Vec2 point) override;
 

@@ -12,8 +12,8 @@ namespace {
 
 const char* const kPrefix = "DEPARTURE";
 const Bob kBob{.offset = {1, -10}, .halfPeriod = 0.5f};
-// The bus's front at the stop, and its door (where tools/make_bus.py parks it).
-constexpr eng::Vec2 kBusHand{490, 440};
+// The bus's middle at the stop, and its door (where tools/make_bus.py parks it).
+constexpr eng::Vec2 kBusHand{300, 390};
 constexpr eng::Vec2 kDoorHand{392, 380};
 
 FrameOptions departureOptions() {
@@ -93,6 +93,11 @@ std::optional<bool> GamePlaySceneDeparture::touchTargets(eng::Vec2 point) {
         shutDoor();
     }
     return true;
+}
+
+std::vector<const eng::Node*> GamePlaySceneDeparture::readyTargets() const {
+    if (steps_.ready(kBus) || steps_.ready(kDoor)) return {bus_};
+    return {};
 }
 
 // The first tap: the cast boards under the changing sky; after 23 s the door may be shut.

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "guided_steps.h"
 #include "menus/scene_frame.h"
@@ -49,6 +50,7 @@ protected:
     void lookUpParts() override;
     void opening() override;
     std::optional<bool> touchTargets(eng::Vec2 point) override;
+    std::vector<const eng::Node*> readyTargets() const override;
 
 private:
     static constexpr int kBus = 1, kDoor = 2;

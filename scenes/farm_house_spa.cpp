@@ -23,14 +23,15 @@ constexpr eng::Vec2 kSkinRemoverRest{467.39f, 99.21f};
 constexpr eng::Vec2 kTowelRest{268.08f, 94.3f};
 constexpr eng::Vec2 kCombRest{424.58f, 174.77f};
 constexpr eng::Vec2 kFaceSoapRest{93.24f, 123.84f};
-constexpr eng::Vec2 kHandAtGirl1{146.83f, 534.46f};
-constexpr eng::Vec2 kHandAtGirl2{81.2f, 386.51f};
+constexpr eng::Vec2 kHandAtGirl1{172, 531};  // the star on her shirt
+constexpr eng::Vec2 kHandAtGirl2{104, 381};  // the middle of her dress
 constexpr eng::Vec2 kBubblesOnHair{380, 725};
 constexpr eng::Vec2 kBubblesOnFace{380, 590};
 constexpr eng::Vec2 kShineAt{410, 200};
 
 // The hand's bob at a girl (eased) and on a skin mark (even, a little smaller).
-constexpr Bob kGirlBob{.offset = {-1, 10}, .halfPeriod = 0.5f};
+// At a girl the hand reaches down, so her face stays in view.
+constexpr Bob kGirlBob{.offset = {-1, 10}, .halfPeriod = 0.5f, .reach = Reach::DownRight};
 constexpr Bob kMarkBob{.offset = {-1, 10}, .halfPeriod = 0.5f, .eased = false, .scale = 0.9f};
 
 constexpr std::array<const char*, 8> kBurstFiles = {
@@ -198,6 +199,12 @@ std::optional<bool> GamePlaySceneFarmHouseSpa::touchTargets(eng::Vec2 point) {
     // are not tested.
     if (steps_.tap(*this, point, taps_)) return true;
     return std::nullopt;
+}
+
+std::vector<const eng::Node*> GamePlaySceneFarmHouseSpa::readyTargets() const {
+    std::vector<const eng::Node*> out = steps_.readyTargets(taps_);
+    for (const eng::Node* area : tools_.readyAreas()) out.push_back(area);
+    return out;
 }
 
 void GamePlaySceneFarmHouseSpa::touchMoved(eng::Vec2 point) {

@@ -42,8 +42,9 @@ constexpr std::array<FoodStep, 4> kLionFoods = {{
 }};
 constexpr std::array<const char*, 4> kToys = {"Glasses", "Ball", "Baloon", "Frisbee"};
 
-constexpr eng::Vec2 kHandAtBalloon{185, 355};
-const Bob kBalloonBob{.offset = {0, 10}, .halfPeriod = 0.5f};
+// The balloon the elephant holds; the hand reaches down over the grass, clear of its face.
+constexpr eng::Vec2 kHandAtBalloon{132, 448};
+const Bob kBalloonBob{.offset = {0, 10}, .halfPeriod = 0.5f, .reach = Reach::DownLeft};
 
 FrameOptions zooOptions() {
     FrameOptions options;
@@ -191,6 +192,10 @@ std::optional<bool> GamePlaySceneZoo::touchTargets(eng::Vec2 point) {
     touchPoint_ = point;
     if (steps_.tap(*this, point, taps_)) return true;
     return std::nullopt;
+}
+
+std::vector<const eng::Node*> GamePlaySceneZoo::readyTargets() const {
+    return steps_.readyTargets(taps_);
 }
 
 eng::ParticleSystem* GamePlaySceneZoo::burst(const char* file) const {

@@ -92,6 +92,7 @@ protected:
     void lookUpParts() override;
     void opening() override;
     std::optional<bool> touchTargets(eng::Vec2 point) override;
+    std::vector<const eng::Node*> readyTargets() const override;
 
 private:
     void giraffeArrives();

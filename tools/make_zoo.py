@@ -47,14 +47,16 @@ GIRLS = [("Kid1Zoo", "Kid1", (75, 40), 0.33), ("Kid2Zoo", "Kid2", (575, 40), 0.3
 PANEL = (20, 40, 620, 820)            # the board of every panel
 CELLS = [(110, 170), (250, 170), (390, 170), (530, 170)]   # the four things to give
 CELL = 120
-GLASS_CELLS = [(470, 680), (570, 680), (470, 570), (570, 570), (470, 460), (570, 460)]
-GLASS_CELL = 96
+# Two columns inside the board's frame (its inner edge at x 594), clear of the elephant's back.
+GLASS_CELLS = [(452, 680), (548, 680), (452, 570), (548, 570), (452, 460), (548, 460)]
+GLASS_SCALE = 0.92                    # the cards' scale in the grid: 92 px boxes
+GLASS_CELL = 92
 TICK = (520, 330)
 WORN = (214.94, 533.39)               # where the flying glass lands (the elephant's eyes)
-BALLOON_SPOT = (195, 365)             # the trunk's tip; the hint hand points at (185, 355)
-# The balloon spot's box: the trunk's tip, the hand placed at (185, 355) and its fingertip,
-# which the hand sprite (anchored at its middle) shows 57 left and 71 below that.
-BALLOON_BOX = (108, 264, 250, 420)
+BALLOON_SPOT = (195, 365)             # the trunk's tip
+# The balloon spot's box: the balloon the elephant holds (drawn around (132, 448)) and the
+# trunk's tip holding it; the hint hand's fingertip goes on the balloon.
+BALLOON_BOX = (80, 264, 250, 510)
 # Close-ups: file, bottom centre in the panel, scale.
 CLOSE = {"Ziraf1": ((250, 250), 1.25), "Lion1": ((260, 330), 1.25)}
 
@@ -90,7 +92,7 @@ def background():
     b.append(fill(rect_d(0, 420, 660, 560), C("grass"), ' stroke="none"'))
     b.append(stroke("M0 420 H660", C("outline"), 4))
     # Three enclosures: sandy ground, a wooden fence along the front.
-    for x0, top, x1, bot, ground in ((30, 410, 280, 545, "cream"), (360, 420, 630, 545, "cream"),
+    for x0, top, x1, bot, ground in ((30, 410, 280, 545, "cream"), (360, 420, 620, 545, "cream"),
                                      (160, 640, 500, 830, "cream")):
         b.append(pen.shaded(ell((x0 + x1) / 2, (top + bot) / 2, (x1 - x0) / 2, (bot - top) / 2), C(ground),
                             C("sunShade"), rect_d(x0, bot - 24, x1 - x0, 40)))
@@ -98,13 +100,14 @@ def background():
         b.append(stroke(posts, C("outline"), 18) + stroke(posts, C("wood"), 10))
         rails = f"M{num(x0 + 10)} {num(bot - 40)} H{num(x1 - 10)} M{num(x0 + 10)} {num(bot - 14)} H{num(x1 - 10)}"
         b.append(stroke(rails, C("outline"), 14) + stroke(rails, C("woodShade"), 6))
-    # A path winding to the front, a pond and a tree.
+    # A path winding to the front, a pond, and a tree between the giraffe's and the lion's
+    # enclosures (in neither, so it hides no animal).
     b.append(fill("M250 980 Q300 880 260 840 Q220 800 330 780 L400 790 Q320 820 360 860 Q400 920 380 980 Z",
                   C("sun")))
     b.append(pen.shaded(ell(560, 700, 70, 30), C("blue"), C("blueShade"), rect_d(490, 710, 150, 40)))
-    b.append(limb(600, 560, 600, 380, 22, C("wood"), C("woodShade")))
-    b.append(pen.shaded(cloud_d(600, 330, 70, 56, 7, 0.55), C("grass"), C("grassShade"),
-                        rect_d(600, 320, 90, 90)))
+    b.append(limb(320, 560, 320, 380, 22, C("wood"), C("woodShade")))
+    b.append(pen.shaded(cloud_d(320, 330, 70, 56, 7, 0.55), C("grass"), C("grassShade"),
+                        rect_d(320, 320, 90, 90)))
     return doc(660, 980, "".join(b), pen.defs,
                "Zoo: sky, grass, three fenced enclosures, a path, a pond and a tree; 660 x 980.")
 
@@ -567,7 +570,7 @@ def elephant_panel(names):
 
     def cells(a, b, shown):
         for i in range(6):
-            t.hold(f"G{i + 1}", "scale", a, b, [1, 1] if shown else [0, 0])
+            t.hold(f"G{i + 1}", "scale", a, b, [GLASS_SCALE] * 2 if shown else [0, 0])
 
     for anim, (a, b) in EL_FRAMES.items():
         t.animation(anim, a, b)
@@ -581,7 +584,8 @@ def elephant_panel(names):
         if anim == "GlassGridIn":
             for i in range(6):
                 g, s = f"G{i + 1}", a + 4 * i
-                t.run(g, "scale", [(0, [0, 0], "backOut"), (20, [1, 1]), (b - s, [1, 1])], s)
+                full = [GLASS_SCALE] * 2
+                t.run(g, "scale", [(0, [0, 0], "backOut"), (20, full), (b - s, full)], s)
                 if s > a:
                     t.add(g, "scale", a, [0, 0])
             # The grid is put away just after; the tick's pause shows that still frame.

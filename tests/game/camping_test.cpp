@@ -165,8 +165,8 @@ TEST(Camping, CreationAndEntryBuildTheSceneAndTheOpeningReadiesTheFirstCast) {
     EXPECT_EQ(c.timeline(Part::JumpingFish)->animationName(), "FishJump");
     EXPECT_TRUE(c.steps().ready(1));
     EXPECT_TRUE(c.hand().visible());
-    EXPECT_NEAR(c.hintHand()->position().x, 342, 1.5);
-    EXPECT_NEAR(c.hintHand()->position().y, 634, 10.5);
+    EXPECT_NEAR(c.hintHand()->position().x, 314, 1.5);
+    EXPECT_NEAR(c.hintHand()->position().y, 738, 10.5);
 }
 
 // While the big banner may still show, a touch has no effect at all, not even the feedback.
@@ -414,7 +414,7 @@ TEST(Camping, TheHandHidesOnlyWhereTheStepsHideIt) {
         // The hand points at the next target where the steps show it.
         if (s.step == 11 || s.step == 16) {
             EXPECT_TRUE(c.hand().visible());
-            EXPECT_NEAR(c.hintHand()->position().x, 525, 1.5);
+            EXPECT_NEAR(c.hintHand()->position().x, 490, 1.5);
         }
     }
     EXPECT_FALSE(c.hand().visible());

@@ -155,7 +155,7 @@ TEST(FarmHouseSpa, EntryBuildsTheFrameAndTheOpeningPointsAtTheFirstGirl) {
     EXPECT_FALSE(s.hand().visible());
     r.h.advance(2.0);
     EXPECT_TRUE(s.hand().visible());
-    EXPECT_NEAR(s.hand().sprite()->position().x, 146.83f, 1.5f);
+    EXPECT_NEAR(s.hand().sprite()->position().x, 172.0f, 1.5f);
 }
 
 // A touch on a tool whose step is not ready is only feedback: the effect and the click.

@@ -397,18 +397,15 @@ TEST(Zoo, TheBallStepLastsFourteenSeconds) {
     EXPECT_FALSE(r.zoo->ball()->isVisible());
     EXPECT_NEAR(timeOf(r.h.trace(), "sounds/completion.mp3", tapped) - tapped, 14.0, 0.04);
 
-    // The balloon: the hand shows the trunk's tip; the tap there lets it fly, then the frisbee.
+    // The balloon: the hand shows the balloon the elephant holds; the tap where the drawn
+    // fingertip is lets it fly, then the frisbee.
     r.tap(r.zoo->toy(2));
     ASSERT_TRUE(r.waitFor(bm::kBalloonSpot));
     ASSERT_TRUE(r.zoo->hand().visible());
-    const eng::Vec2 hand = r.zoo->hintHand()->position();
-    EXPECT_NEAR(hand.x, 185, 1);
-    EXPECT_NEAR(hand.y, 355, 11);
-    // The child taps where the drawn fingertip is (9, 9 px from the picture's bottom left).
-    const eng::Node& sprite = *r.zoo->hintHand();
-    const eng::Rect box =
-        sprite.nodeToWorldTransform().apply(eng::Rect{{0, 0}, sprite.contentSize()});
-    r.h.tap({box.origin.x + 9, box.origin.y + 9});
+    const eng::Vec2 hand = r.zoo->hand().fingertip();
+    EXPECT_NEAR(hand.x, 132, 1);
+    EXPECT_NEAR(hand.y, 448, 11);
+    r.h.tap(hand);
     EXPECT_FALSE(r.zoo->hand().visible());
     r.play(bm::kFrisbee, r.zoo->toy(3));
     r.h.advance(8.1);
