@@ -2,9 +2,10 @@
 """Gives every source of the repository its licence lines: the copyright holder and the SPDX
 licence id, in the file's own comment syntax, at its top (after a shebang, an XML declaration or
 an HTML doctype). Code is MIT; drawings (SVG) are CC BY 4.0. A file that already names a licence
-is left alone, so running it again changes nothing. Files listed in REUSE.toml (content, test
-inputs, pictures) carry no lines: their licence is written there. A file this tool cannot
-comment and REUSE.toml does not list is reported, and the tool exits with 1.
+is left alone, so running it again changes nothing. Files listed in .reuse/dep5 (content, test
+inputs, pictures) carry no lines: their licence is written there (Debian's reuse reads that file,
+not REUSE.toml). A file this tool cannot comment and .reuse/dep5 does not list is reported, and
+the tool exits with 1.
 
   tools/spdx_headers.py [--root DIR] [--check]    --check: change nothing, list what lacks lines
 """
@@ -13,7 +14,6 @@ import os
 import re
 import subprocess
 import sys
-import tomllib
 
 HOLDER = "The Brindlemoor School Trip authors"
 # Split so that licence scanners do not read this tool's own strings as its licence.
@@ -37,8 +37,7 @@ BY_NAME = {"CMakeLists.txt": HASH, ".gitignore": HASH, ".clang-format": HASH}
 # Lines that must stay first.
 KEEP_FIRST = re.compile(r"#!|<\?xml|<!DOCTYPE", re.I)
 # Files the tool never touches: the licences themselves and REUSE's own file.
-SKIP_TOP = ("LICENSES/",)
-SKIP_FILES = {"REUSE.toml"}
+SKIP_TOP = ("LICENSES/", ".reuse/")
 
 
 def licence_of(path):
@@ -61,36 +60,26 @@ def comment_form(path):
 
 
 def glob_to_regex(glob):
-    """REUSE.toml's paths: '**' crosses folders, '*' does not, '\\*' is a star."""
-    out = []
-    i = 0
-    while i < len(glob):
-        if glob.startswith("\\*", i):
-            out.append(re.escape("*"))
-            i += 2
-        elif glob.startswith("**", i):
-            out.append(".*")
-            i += 2
-        elif glob[i] == "*":
-            out.append("[^/]*")
-            i += 1
-        else:
-            out.append(re.escape(glob[i]))
-            i += 1
-    return re.compile("".join(out) + r"\Z")
+    """A DEP-5 "Files:" pattern: '*' matches anything, '/' included; '?' one character."""
+    return re.compile("".join(".*" if c == "*" else "." if c == "?" else re.escape(c)
+                              for c in glob) + r"\Z")
 
 
-def listed_in_reuse_toml(root):
-    path = os.path.join(root, "REUSE.toml")
+def listed_in_dep5(root):
+    """The patterns of every "Files:" paragraph (continuation lines included)."""
+    path = os.path.join(root, ".reuse", "dep5")
     if not os.path.exists(path):
         return []
-    with open(path, "rb") as f:
-        data = tomllib.load(f)
-    patterns = []
-    for annotation in data.get("annotations", []):
-        paths = annotation["path"]
-        for p in [paths] if isinstance(paths, str) else paths:
-            patterns.append(glob_to_regex(p))
+    patterns, in_files = [], False
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            if line.startswith("Files:"):
+                in_files = True
+                line = line[len("Files:"):]
+            elif not line.startswith((" ", "\t")):
+                in_files = False
+            if in_files:
+                patterns += [glob_to_regex(g) for g in line.split()]
     return patterns
 
 
@@ -126,11 +115,11 @@ def main():
     p.add_argument("--check", action="store_true", help="change nothing; list what lacks lines")
     args = p.parse_args()
     root = os.path.abspath(args.root)
-    listed = listed_in_reuse_toml(root)
+    listed = listed_in_dep5(root)
 
     lacking, uncovered, changed = [], [], []
     for rel in repository_files(root):
-        if rel in SKIP_FILES or rel.startswith(SKIP_TOP) or any(r.match(rel) for r in listed):
+        if rel.startswith(SKIP_TOP) or any(r.match(rel) for r in listed):
             continue
         path = os.path.join(root, rel)
         form = comment_form(path)
@@ -157,7 +146,7 @@ def main():
     for rel in lacking:
         print("no licence lines:", rel)
     for rel in uncovered:
-        print("neither commentable nor in REUSE.toml:", rel)
+        print("neither commentable nor in .reuse/dep5:", rel)
     return 1 if lacking or uncovered else 0
 
 
