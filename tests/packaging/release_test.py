@@ -246,7 +246,8 @@ class Package(unittest.TestCase):
         self.assertEqual(self.field("brindlemoor-data", "Architecture"), "all")
 
     def test_lintian_finds_nothing_but_what_is_overridden_with_a_reason(self):
-        r = run(["lintian", "--pedantic", "--info", "--display-experimental", "--fail-on", "info",
+        r = run(["lintian", "--pedantic", "--info", "--display-experimental",
+                 "--fail-on", "error,warning,info,pedantic",
                  *self.debs.values()])
         found = [l for l in r.stdout.splitlines() if l and "root privileges" not in l]
         self.assertEqual((r.returncode, found), (0, []), r.stderr)
