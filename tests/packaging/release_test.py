@@ -246,7 +246,7 @@ class Package(unittest.TestCase):
         self.assertEqual(self.field("brindlemoor-data", "Architecture"), "all")
 
     def test_lintian_finds_nothing_but_what_is_overridden_with_a_reason(self):
-        r = run(["lintian", "--pedantic", "--info", "--display-experimental",
+        r = run(["lintian", "--pedantic", "--display-info", "--display-experimental",
                  "--fail-on", "error,warning,info,pedantic",
                  *self.debs.values()])
         found = [l for l in r.stdout.splitlines() if l and "root privileges" not in l]
