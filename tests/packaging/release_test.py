@@ -20,6 +20,8 @@ import tempfile
 import unittest
 
 ARGS = None
+# Whether the build is one packages are made from (optimised, no sanitizers): --release-build.
+RELEASE_BUILD = "--release-build" in sys.argv
 ICON_SIZES = [16, 22, 24, 32, 48, 64, 128, 256, 512]
 CONTENT_KINDS = (".png", ".mp3", ".json", ".plist", ".html")
 
@@ -245,6 +247,7 @@ class Package(unittest.TestCase):
                 self.assertEqual(self.field(package, "Version"), program_version())
         self.assertEqual(self.field("brindlemoor-data", "Architecture"), "all")
 
+    @unittest.skipUnless(RELEASE_BUILD, "a Debug or sanitizer build is not what gets packaged")
     def test_lintian_finds_nothing_but_what_is_overridden_with_a_reason(self):
         r = run(["lintian", "--pedantic", "--display-info", "--display-experimental",
                  "--fail-on", "error,warning,info,pedantic",
@@ -294,6 +297,7 @@ class Package(unittest.TestCase):
             self.assertIn(wanted, depends)
         self.assertEqual(self.field("brindlemoor-data", "Depends"), "")
 
+    @unittest.skipUnless(RELEASE_BUILD, "a Debug or sanitizer build is not what gets packaged")
     def test_program_is_stripped_and_hardened(self):
         with tempfile.TemporaryDirectory() as out:
             subprocess.run(["dpkg-deb", "-x", self.debs["brindlemoor"], out], check=True)
@@ -316,6 +320,7 @@ def main():
     p.add_argument("--build", required=True)
     p.add_argument("--source", required=True)
     p.add_argument("--app-id", required=True)
+    p.add_argument("--release-build", action="store_true")
     ARGS, rest = p.parse_known_args()
     ARGS.build, ARGS.source = os.path.abspath(ARGS.build), os.path.abspath(ARGS.source)
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
