@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options->version) {
-        std::printf("brindlemoor %s\n", BM_VERSION);
+        std::fputs(bm::versionText(BM_VERSION).c_str(), stdout);
         return 0;
     }
     std::optional<eng::Script> script;

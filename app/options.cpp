@@ -24,10 +24,12 @@ std::string usage() {
     return "Usage: brindlemoor [options]\n"
            "\n"
            "  --help                 show this text\n"
-           "  --version              print the version\n"
+           "  --version              print the version and the licences\n"
            "  --headless             no window: software drawing at 640 x 960, silent audio,\n"
            "                         simulated clock (every frame is exactly 1/30 s)\n"
-           "  --data-dir DIR         keep settings and photos in DIR\n"
+           "  --data-dir DIR         keep the settings, the last captured picture and the\n"
+           "                         promotion pictures in DIR (photos are saved to the\n"
+           "                         Pictures folder)\n"
            "  --content DIR          load the game's pictures and sounds from DIR\n"
            "  --config FILE          release settings (web addresses, promotion server)\n"
            "  --script FILE          play timed input from FILE (format in the README)\n"
@@ -38,6 +40,14 @@ std::string usage() {
            "  --host-banner PX       pretend the host shows a banner PX pixels tall (1 to 959):\n"
            "                         each banner request is answered a second later and a\n"
            "                         plain strip stands where the banner would be\n";
+}
+
+std::string versionText(std::string_view version) {
+    return "brindlemoor " + std::string(version) +
+           "\n"
+           "Copyright The Brindlemoor School Trip authors\n"
+           "The program is under the MIT licence (SPDX: MIT); its pictures, sounds and other\n"
+           "content are under Creative Commons Attribution 4.0 (SPDX: CC-BY-4.0).\n";
 }
 
 std::optional<Options> parseOptions(int argc, const char* const* argv, std::string& error) {

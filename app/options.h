@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bm {
@@ -34,5 +35,7 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::stri
 
 // The --help text.
 std::string usage();
+// The --version text: the version on the first line, then the copyright and the licences.
+std::string versionText(std::string_view version);
 
 }  // namespace bm

@@ -1,8 +1,13 @@
 #include "platform.h"
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
+
+#if defined(__ANDROID__)
+#include <SDL.h>
+#else
+#include <spawn.h>
+#endif
 
 #include <algorithm>
 #include <cassert>
@@ -13,7 +18,9 @@
 #include "log.h"
 #include "trace.h"
 
+#if !defined(__ANDROID__)
 extern char** environ;
+#endif
 
 namespace eng {
 
@@ -83,7 +90,15 @@ bool Platform::openUrl(std::string_view url) {
     std::string address(url);
     engine_.trace().write("open-url", {{"url", address}});
     if (!options_.startPrograms) return true;
-
+#if defined(__ANDROID__)
+    // No opener program there (and posix_spawn only from API 28): SDL hands the address to the
+    // system as a view intent, which the browser takes.
+    if (SDL_OpenURL(address.c_str()) != 0) {
+        logLine("PLATFORM: cannot open \"" + printable(url) + "\": " + SDL_GetError());
+        return false;
+    }
+    return true;
+#else
     // One argv element per argument, the address last and untouched: no shell sees it.
     std::vector<char*> argv;
     argv.reserve(options_.opener.size() + 2);
@@ -112,6 +127,7 @@ bool Platform::openUrl(std::string_view url) {
     children_.push_back(pid);
     scheduleReap();
     return true;
+#endif
 }
 
 void Platform::exitGame(int code) { engine_.end(code); }

@@ -1,6 +1,7 @@
 // What the game asks of the system around it: opening a web page in the browser and ending the
-// process with an exit code. Depends on POSIX (posix_spawnp, waitpid), engine.h and trace.h.
-// It never goes through a shell, and a headless run never starts a program (it only traces).
+// process with an exit code. Depends on POSIX (posix_spawnp, waitpid; on Android SDL_OpenURL
+// instead), engine.h and trace.h. It never goes through a shell, and a headless run never starts
+// a program (it only traces).
 #pragma once
 
 #include <sys/types.h>
@@ -34,7 +35,8 @@ public:
 
     // Asks the system browser to show an http(s) page. Anything else is refused with one
     // "PLATFORM:" log line. An accepted address is traced as "open-url"; false if refused or the
-    // opener could not be started. The address is the opener's last argument, exactly as given.
+    // opener could not be started. The address is the opener's last argument, exactly as given
+    // (on Android the system is handed it through SDL; the opener is not used there).
     bool openUrl(std::string_view url);
     // Replaces the opener: the program (searched on PATH) and arguments put before the address.
     void setOpener(std::vector<std::string> argvPrefix);

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """The desktop release: the menu entry and the metainfo pass their validators, the manual page
-names every option, an install into a temporary prefix (moved elsewhere afterwards) holds what
-it should and nothing from tests/ or tools/ and its program plays headless to the main menu, and
-the Debian package holds the same files and depends on the package of every library the program
-loads.
+names every option, the licences are stated where a packager looks, an install into a temporary
+prefix (moved elsewhere afterwards) holds what it should and nothing from tests/ or tools/, its
+menu entry starts the installed program and its program plays headless to the main menu, and the
+two Debian packages hold the same files between them, pass lintian, and depend on the content's
+package and on the package of every library the program loads.
 
   release_test.py --build DIR --source DIR --app-id ID
 """
@@ -19,6 +20,8 @@ import tempfile
 import unittest
 
 ARGS = None
+# Whether the build is one packages are made from (optimised, no sanitizers): --release-build.
+RELEASE_BUILD = "--release-build" in sys.argv
 ICON_SIZES = [16, 22, 24, 32, 48, 64, 128, 256, 512]
 CONTENT_KINDS = (".png", ".mp3", ".json", ".plist", ".html")
 
@@ -41,11 +44,17 @@ def digest(path):
         return hashlib.sha256(f.read()).hexdigest()
 
 
-def expected_files():
-    """What an install must hold, relative to its prefix."""
+def expected_files(package=None):
+    """What an install must hold, relative to its prefix: all of it, or the part that goes into
+    the Debian package "brindlemoor" (the program) or "brindlemoor-data" (the content)."""
     app = ARGS.app_id
+    data = {"share/doc/brindlemoor-data/copyright", "share/doc/brindlemoor-data/changelog.gz",
+            "share/lintian/overrides/brindlemoor-data"}
     want = {
-        "bin/brindlemoor",
+        "games/brindlemoor",
+        "share/doc/brindlemoor/copyright",
+        "share/doc/brindlemoor/changelog.gz",
+        "share/lintian/overrides/brindlemoor",
         f"share/applications/{app}.desktop",
         f"share/metainfo/{app}.metainfo.xml",
         f"share/icons/hicolor/scalable/apps/{app}.svg",
@@ -55,8 +64,8 @@ def expected_files():
     content = os.path.join(ARGS.build, "content")
     for rel in files_under(content):
         if rel.endswith(CONTENT_KINDS) and not rel.startswith(("testcard/", "CMakeFiles/")):
-            want.add("share/brindlemoor/" + rel)
-    return want
+            data.add("share/brindlemoor/" + rel)
+    return {None: want | data, "brindlemoor": want, "brindlemoor-data": data}[package]
 
 
 def source_digests():
@@ -85,6 +94,17 @@ def play_to_main_menu(program, work):
         return records, r.stderr, f.read()
 
 
+def program_version():
+    """The version the program names on the first line of --version."""
+    out = run([os.path.join(ARGS.build, "app", "brindlemoor"), "--version"]).stdout
+    return out.splitlines()[0].split()[-1]
+
+
+def desktop_entry(path):
+    with open(path) as f:
+        return dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
+
+
 class ReleaseFiles(unittest.TestCase):
     def built(self, name):
         return os.path.join(ARGS.build, "packaging", name)
@@ -93,8 +113,7 @@ class ReleaseFiles(unittest.TestCase):
         path = self.built(ARGS.app_id + ".desktop")
         r = run(["desktop-file-validate", path])
         self.assertEqual((r.returncode, r.stdout + r.stderr), (0, ""))
-        with open(path) as f:
-            entry = dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
+        entry = desktop_entry(path)
         self.assertEqual(entry["Categories"], "Game;KidsGame;")
         self.assertEqual(entry["Exec"], "brindlemoor")
         self.assertEqual(entry["Icon"], ARGS.app_id)
@@ -111,7 +130,7 @@ class ReleaseFiles(unittest.TestCase):
             text = f.read()
         self.assertRegex(text, r'id="money-advertising">(moderate|intense)<')
         self.assertGreaterEqual(text.count("<screenshot"), 2)
-        version = run([os.path.join(ARGS.build, "app", "brindlemoor"), "--version"]).stdout.split()[-1]
+        version = program_version()
         self.assertIn(f'<release version="{version}"', text)
 
     def test_manual_page_names_every_option(self):
@@ -123,11 +142,36 @@ class ReleaseFiles(unittest.TestCase):
         self.assertEqual(sorted(o for o in options if o not in page), [])
 
 
+    def test_licences_are_stated_where_a_packager_looks(self):
+        version = run([os.path.join(ARGS.build, "app", "brindlemoor"), "--version"]).stdout
+        with open(self.built("brindlemoor.6")) as f:
+            page = f.read()
+        with open(self.built(ARGS.app_id + ".metainfo.xml")) as f:
+            metainfo = f.read()
+        with open(self.built("copyright")) as f:
+            copyright_file = f.read()
+        holder = "The Brindlemoor School Trip authors"
+        for name, text in (("--version", version), ("man page", page),
+                           ("copyright", copyright_file)):
+            with self.subTest(name):
+                self.assertIn(holder, text)
+                self.assertIn("MIT", text)
+                self.assertRegex(text, r"CC.BY.4\.0")
+        self.assertIn("<project_license>MIT AND CC-BY-4.0</project_license>", metainfo)
+        self.assertIn("<metadata_license>MIT</metadata_license>", metainfo)
+        # The copyright file carries both texts in full, as Debian asks.
+        for licence in ("MIT", "CC-BY-4.0"):
+            with open(os.path.join(ARGS.source, "LICENSES", licence + ".txt")) as f:
+                last = [l for l in f.read().splitlines() if l.strip()][-1].strip()
+            self.assertIn(" " + last, copyright_file.splitlines(), licence)
+
+
 class Install(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.tmp = tempfile.TemporaryDirectory(prefix="bm-install-")
-        first = os.path.join(cls.tmp.name, "first")
+        # A home folder's prefix, with a space to quote in the menu entry's Exec.
+        cls.first = first = os.path.join(cls.tmp.name, "home prefix")
         r = run(["cmake", "--install", ARGS.build, "--prefix", first])
         assert r.returncode == 0, r.stdout + r.stderr
         # Moved after installing: nothing may depend on the prefix it was installed to.
@@ -149,9 +193,17 @@ class Install(unittest.TestCase):
                    for f in have if digest(os.path.join(self.prefix, f)) in from_sources}
         self.assertEqual(shipped, {})
 
+    def test_menu_entry_starts_the_installed_program(self):
+        path = os.path.join(self.prefix, f"share/applications/{ARGS.app_id}.desktop")
+        r = run(["desktop-file-validate", path])
+        self.assertEqual((r.returncode, r.stdout + r.stderr), (0, ""))
+        program = os.path.join(self.first, "games", "brindlemoor")
+        self.assertEqual(desktop_entry(path)["Exec"], f'"{program}"')
+
     def test_installed_program_plays_to_the_main_menu_from_its_own_content(self):
         with tempfile.TemporaryDirectory() as a, tempfile.TemporaryDirectory() as b:
-            records, err, shot = play_to_main_menu(os.path.join(self.prefix, "bin/brindlemoor"), a)
+            records, err, shot = play_to_main_menu(os.path.join(self.prefix, "games/brindlemoor"),
+                                                   a)
             _, _, built_shot = play_to_main_menu(os.path.join(ARGS.build, "app/brindlemoor"), b)
         self.assertNotIn("LAUNCH:", err)
         scenes = [r["name"] for r in records if r["event"] == "scene"]
@@ -168,27 +220,58 @@ class Package(unittest.TestCase):
         r = run(["cpack", "-G", "DEB", "--config", os.path.join(ARGS.build, "CPackConfig.cmake"),
                  "-B", cls.tmp.name])
         assert r.returncode == 0, r.stdout + r.stderr
-        debs = [f for f in os.listdir(cls.tmp.name) if f.endswith(".deb")]
-        assert len(debs) == 1, debs
-        cls.deb = os.path.join(cls.tmp.name, debs[0])
+        debs = sorted(f for f in os.listdir(cls.tmp.name) if f.endswith(".deb"))
+        cls.debs = {}
+        for f in debs:
+            path = os.path.join(cls.tmp.name, f)
+            cls.debs[run(["dpkg-deb", "-f", path, "Package"]).stdout.strip()] = path
+        assert len(debs) == 2 and sorted(cls.debs) == ["brindlemoor", "brindlemoor-data"], debs
 
     @classmethod
     def tearDownClass(cls):
         cls.tmp.cleanup()
 
-    def field(self, name):
-        return run(["dpkg-deb", "-f", self.deb, name]).stdout.strip()
+    def field(self, package, name):
+        return run(["dpkg-deb", "-f", self.debs[package], name]).stdout.strip()
 
-    def test_holds_the_install_under_usr(self):
-        listing = run(["dpkg-deb", "-c", self.deb]).stdout.splitlines()
-        entries = [line.split(None, 5)[5] for line in listing]
-        files = {e[len("./usr/"):] for e, line in zip(entries, listing) if not line.startswith("d")}
-        self.assertEqual(sorted(files ^ expected_files()), [])
-        self.assertEqual([e for e in entries if not e.startswith("./usr/")], [])
-        self.assertEqual(self.field("Section"), "games")
+    def test_each_holds_its_part_of_the_install_under_usr(self):
+        for package, deb in self.debs.items():
+            with self.subTest(package):
+                listing = run(["dpkg-deb", "-c", deb]).stdout.splitlines()
+                entries = [line.split(None, 5)[5] for line in listing]
+                files = {e[len("./usr/"):] for e, line in zip(entries, listing)
+                         if not line.startswith("d")}
+                self.assertEqual(sorted(files ^ expected_files(package)), [])
+                self.assertEqual([e for e in entries if not e.startswith("./usr/")], [])
+                self.assertEqual(self.field(package, "Section"), "games")
+                self.assertEqual(self.field(package, "Version"), program_version())
+        self.assertEqual(self.field("brindlemoor-data", "Architecture"), "all")
 
-    def test_depends_on_the_package_of_every_library_the_program_loads(self):
-        depends = {d.split()[0] for d in self.field("Depends").split(", ")}
+    @unittest.skipUnless(RELEASE_BUILD, "a Debug or sanitizer build is not what gets packaged")
+    def test_lintian_finds_nothing_but_what_is_overridden_with_a_reason(self):
+        r = run(["lintian", "--pedantic", "--display-info", "--display-experimental",
+                 "--fail-on", "error,warning,info,pedantic",
+                 *self.debs.values()])
+        found = [l for l in r.stdout.splitlines() if l and "root privileges" not in l]
+        self.assertEqual((r.returncode, found), (0, []), r.stderr)
+        # Every override has a comment line just above it saying why.
+        for package in self.debs:
+            with open(os.path.join(ARGS.source, "packaging", "lintian", package)) as f:
+                lines = f.read().splitlines()
+            for i, line in enumerate(lines):
+                if line and not line.startswith("#"):
+                    self.assertTrue(i > 0 and lines[i - 1].startswith("# "), line)
+
+    def test_menu_entry_starts_the_packaged_program(self):
+        with tempfile.TemporaryDirectory() as out:
+            subprocess.run(["dpkg-deb", "-x", self.debs["brindlemoor"], out], check=True)
+            entry = desktop_entry(os.path.join(out, f"usr/share/applications/{ARGS.app_id}.desktop"))
+        self.assertEqual(entry["Exec"], "/usr/games/brindlemoor")
+
+    def test_depends_on_its_content_and_every_library_the_program_loads(self):
+        depends = {d.split()[0]: d for d in self.field("brindlemoor", "Depends").split(", ")}
+        self.assertEqual(depends.get("brindlemoor-data"),
+                         f"brindlemoor-data (= {program_version()})")
         self.assertIn("fonts-dejavu-core", depends)  # opened by path, not linked
         program = os.path.join(ARGS.build, "app", "brindlemoor")
         needed = re.findall(r"\(NEEDED\).*\[(.+)\]", run(["readelf", "-d", program]).stdout)
@@ -212,12 +295,23 @@ class Package(unittest.TestCase):
         self.assertEqual({s: o for s, o in owners.items() if o not in depends}, {})
         for wanted in ("libsdl2-2.0-0", "libsdl2-mixer-2.0-0", "libjansson4", "libcurl4"):
             self.assertIn(wanted, depends)
+        self.assertEqual(self.field("brindlemoor-data", "Depends"), "")
 
-    def test_program_is_stripped(self):
+    @unittest.skipUnless(RELEASE_BUILD, "a Debug or sanitizer build is not what gets packaged")
+    def test_program_is_stripped_and_hardened(self):
         with tempfile.TemporaryDirectory() as out:
-            subprocess.run(["dpkg-deb", "-x", self.deb, out], check=True)
-            sections = run(["readelf", "-S", os.path.join(out, "usr/bin/brindlemoor")]).stdout
-        self.assertNotIn(".debug_info", sections)
+            subprocess.run(["dpkg-deb", "-x", self.debs["brindlemoor"], out], check=True)
+            program = os.path.join(out, "usr/games/brindlemoor")
+            sections = run(["readelf", "-SW", program]).stdout
+            dynamic = run(["readelf", "-dW", program]).stdout
+            segments = run(["readelf", "-lW", program]).stdout
+            symbols = run(["nm", "-D", program]).stdout
+        for section in (".debug_info", ".comment"):
+            self.assertNotIn(section, sections)
+        self.assertRegex(dynamic, r"FLAGS_1.*\bNOW\b.*\bPIE\b")
+        self.assertIn("BIND_NOW", dynamic)
+        self.assertIn("GNU_RELRO", segments)
+        self.assertRegex(symbols, r"__\w+_chk")  # fortified libc calls
 
 
 def main():
@@ -226,6 +320,7 @@ def main():
     p.add_argument("--build", required=True)
     p.add_argument("--source", required=True)
     p.add_argument("--app-id", required=True)
+    p.add_argument("--release-build", action="store_true")
     ARGS, rest = p.parse_known_args()
     ARGS.build, ARGS.source = os.path.abspath(ARGS.build), os.path.abspath(ARGS.source)
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
