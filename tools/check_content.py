@@ -326,25 +326,30 @@ def dominant(counter):
     return counter.most_common(1)[0][0] if counter else None
 
 
+RING = 4           # samples (every second pixel): the outline's full width at content scale 2
+
+
 def ring(pixels):
-    """The item's pixels within two samples of its outside: where its outline is."""
+    """The item's pixels within RING samples of its outside: where its outline is."""
     steps = ((2, 0), (-2, 0), (0, 2), (0, -2))
-    first = {p for p in pixels if any((p[0] + dx, p[1] + dy) not in pixels for dx, dy in steps)}
-    second = {p for p in pixels if p not in first and any((p[0] + dx, p[1] + dy) in first for dx, dy in steps)}
-    return first | second
+    outer = {p for p in pixels if any((p[0] + dx, p[1] + dy) not in pixels for dx, dy in steps)}
+    layer = outer
+    for _ in range(RING - 1):
+        layer = {(p[0] + dx, p[1] + dy) for p in layer for dx, dy in steps} & pixels.keys() - outer
+        outer |= layer
+    return outer
 
 
 def judge(pixels, background):
     """The contrast an item reaches: (best ratio, outline colour, its ratio, main fill, its ratio),
     or None if nothing of it shows. pixels: {(x, y): rgb} of the item's solid pixels, sampled
     every second pixel."""
-    edges = collections.Counter(pixels[p] for p in ring(pixels))
-    edge = dominant(edges)
+    outer = ring(pixels)
+    edge = dominant(collections.Counter(pixels[p] for p in outer))
     if edge is None:
         return None
-    fills = collections.Counter(pixels.values())
-    del fills[edge]
-    main = dominant(fills) or edge
+    # The main fill: what most of the inside is (the outline's colour too, if so drawn).
+    main = dominant(collections.Counter(rgb for p, rgb in pixels.items() if p not in outer)) or edge
     ce, cm = contrast(edge, background), contrast(main, background)
     return max(ce, cm), edge, ce, main, cm
 

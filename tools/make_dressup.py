@@ -55,6 +55,7 @@ SLOTS = [(105, 55), (265.17, 55), (435.9, 55)]
 ARROWS = {"girdbtn1": (578, 108), "girdbtn2": (578, 8)}   # next page above previous page
 BUTTON = 100                             # round buttons, white rim
 SMALL = 140                              # a small picture's card
+CARD = {1: "wall", 2: "skyLight"}        # each girl's card colour, unlike her items' fills
 
 # The categories: (girl, what, kit part the item replaces).
 CATEGORIES = [(1, "shirt", "shirt"), (1, "cap", "cap"), (1, "bag", "Bag"), (1, "glasses", "glasses"),
@@ -415,8 +416,8 @@ def hat_beret(pen, k):
 
 def hat2_flowercrown(pen, k):
     ring = "M26 96 C30 30 190 30 194 96"
-    return (rope(ring, C("grass"), 6) + "".join(flower(x, y, 11, k.fill, k.acc) for x, y in
-                                                ((32, 80), (52, 50), (82, 32), (110, 28), (138, 32), (168, 50), (188, 80))))
+    return (rope(ring, C("grass"), 6) + "".join(flower(x, y, 15, k.fill, k.acc) for x, y in
+                                                ((34, 78), (66, 40), (110, 26), (154, 40), (186, 78))))
 
 
 def hat2_boater(pen, k):
@@ -465,7 +466,7 @@ def hat2_butterflies(pen, k):
     def fly(x, y, s):
         w = f"M{x} {y} C{x - 24 * s} {y - 26 * s} {x - 30 * s} {y + 4 * s} {x} {y} C{x - 22 * s} {y + 22 * s} {x - 4 * s} {y + 24 * s} {x} {y} Z"
         return fl(w, k.fill) + fl(path_map(w, lambda px, py: (2 * x - px, py)), k.fill) + fl(ellipse_d(x, y, 4, 11), k.acc)
-    return fly(44, 60, 1.1) + fly(176, 52, 1.2) + fly(110, 22, 1.0)
+    return fly(40, 64, 1.5) + fly(180, 56, 1.6) + fly(110, 20, 1.4)
 
 
 def hat2_witch(pen, k):
@@ -796,7 +797,8 @@ def sh_hightop(pen, k):
 
 def sh_bunny(pen, k):
     d = "M112 506 Q110 478 136 478 Q166 478 168 500 V506 Z"
-    return (fl("M146 482 Q140 456 148 452 Q156 454 154 482 Z", k.fill) + fl("M148 478 Q146 462 149 460 Q152 462 151 478 Z", k.acc)
+    ears = "M140 484 Q118 470 112 456 Q128 456 146 480 Z M146 482 Q132 462 132 448 Q146 454 152 480 Z"
+    return (fl(ears, k.fill) + fl("M138 478 Q124 468 120 462 Q130 464 140 476 Z", k.acc)
             + cloth(pen, d, k, SHOE_SHADE) + sole(112, 168, k.shade, 4) + dot(156, 492, 3, C("pupil"), False)
             + dot(166, 498, 4, k.acc) + dot(112, 494, 6, C("white")))
 
@@ -844,9 +846,9 @@ def sh2_skate(pen, k):
 
 
 def sh2_clog(pen, k):
-    d = "M114 506 Q112 478 132 476 Q164 476 168 500 V506 Z"
-    return (cloth(pen, d, k, SHOE_SHADE) + fl(rect_d(110, 500, 60, 14, 4), C("wood"))
-            + flower(144, 488, 6, k.acc, C("white")))
+    d = "M130 500 Q128 478 146 478 Q166 480 168 500 Z"
+    return (foot() + fl("M110 500 H170 Q172 514 160 514 H118 Q108 514 110 500 Z", C("wood"))
+            + cloth(pen, d, k, SHOE_SHADE) + flower(150, 488, 6, k.acc, C("white")))
 
 
 def sh2_hiker(pen, k):
@@ -881,12 +883,12 @@ SHOES = {"trainer": sh_trainer, "snowboot": sh_snowboot, "sandal": sh_sandal, "m
 # skirt and red shoes. Hair pieces on girl 2's auburn curls are pale (or very dark) to stand out.
 WARDROBE = {
     1: [("hoodie", "sun", "red", "plain"), ("tee", "blue", "white", "plain"), ("stripes", "white", "blue", "plain"),
-        ("sailor", "sky", "red", "plain"), ("tank", "pink", "white", "dots"), ("blouse", "cream", "pink", "plain"),
+        ("sailor", "sky", "red", "plain"), ("tank", "pink", "white", "dots"), ("blouse", "white", "pink", "plain"),
         ("cardigan", "purple", "white", "plain"), ("sweater", "grass", "red", "plain"), ("ruffle", "orange", "white", "plain"),
         ("tee", "teal", "sun", "stars"), ("stripes", "red", "white", "plain"), ("hoodie", "pink", "purple", "dots")],
     2: [("bow", "red", "white", "dots"), ("cap", "blue", "sun", "plain"), ("flowerband", "pink", "white", "plain"),
         ("beanie", "teal", "white", "plain"), ("crown", "sun", "red", "plain"), ("bunny", "white", "pink", "plain"),
-        ("party", "purple", "sun", "plain"), ("sunhat", "cream", "red", "plain"), ("pigtails", "sun", "red", "plain"),
+        ("party", "purple", "sun", "plain"), ("sunhat", "sun", "red", "plain"), ("pigtails", "sun", "red", "plain"),
         ("beret", "red", "white", "plain"), ("bow", "sky", "white", "stars"), ("cap", "orange", "white", "stripes")],
     3: [("satchel", "sun", "orange", "plain"), ("purse", "teal", "white", "dots"), ("heart", "pink", "white", "plain"),
         ("teddy", "wood", "cream", "plain"), ("star", "sun", "red", "plain"), ("tote", "sky", "pink", "plain"),
@@ -905,8 +907,8 @@ WARDROBE = {
         ("tiered", "orange", "sun", "plain"), ("buttons", "grass", "white", "plain"), ("sundress", "sky", "white", "dots"),
         ("pinafore", "purple", "pink", "dots"), ("party", "red", "white", "plain"), ("buttons", "sun", "red", "stripes")],
     7: [("flowercrown", "white", "pink", "plain"), ("boater", "cream", "red", "plain"), ("earmuffs", "white", "purple", "plain"),
-        ("cone", "skyLight", "pink", "plain"), ("earflaps", "white", "teal", "plain"), ("chef", "white", "red", "plain"),
-        ("unicorn", "white", "purple", "plain"), ("butterflies", "skyLight", "purple", "plain"), ("witch", "pupil", "purple", "plain"),
+        ("cone", "white", "pink", "plain"), ("earflaps", "white", "teal", "plain"), ("chef", "white", "red", "plain"),
+        ("unicorn", "white", "purple", "plain"), ("butterflies", "cream", "purple", "plain"), ("witch", "pupil", "purple", "plain"),
         ("mouse", "pupil", "red", "plain"), ("boater", "white", "blue", "plain"), ("earmuffs", "cream", "teal", "plain")],
     8: [("basket", "wood", "red", "plain"), ("cat", "white", "pink", "plain"), ("shell", "sky", "pink", "plain"),
         ("ladybug", "red", "pupil", "plain"), ("flower", "sun", "orange", "plain"), ("cloud", "white", "pink", "plain"),
@@ -1178,7 +1180,7 @@ def write_all(out):
         for n, ((body, defs, _), ink) in enumerate(zip(drawn, card_boxes(drawn))):
             note = f"DressUp category {c} ({kind} of girl {girl}) item {n} on the canvas of \"{part_name}\""
             out.text(f"{sub}/{n}.svg", svg_doc(body, defs, box, f"{note}. Generated by {TOOL}."))
-            card = (f'<path d="{rect_d(4, 4, SMALL - 8, SMALL - 8, 24)}" fill="{C("white")}"/>'
+            card = (f'<path d="{rect_d(4, 4, SMALL - 8, SMALL - 8, 24)}" fill="{C(CARD[girl])}"/>'
                     + fitted(body, defs, ink, SMALL - 28, (14, 14)))
             out.text(f"{sub}/Small/{n}.svg", svg_doc(card, [], small_box, f"{note}, small. Generated by {TOOL}."))
         out.prune(sub)
