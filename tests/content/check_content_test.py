@@ -197,10 +197,10 @@ class WardrobeTest(unittest.TestCase):
             ("a black headband", lambda: recolour(self.pic("DressUp/Appleditem2/2.png"),
                                                   {pink: "#000000", pink_shade: "#000000"}),
              "DressUp/Appleditem2/2.png: reads 1.", "against what it lies on in DressUpGirl1's start outfit (#352c40)"),
-            # the white striped top drawn in white and a pale outline, on its white card
+            # the white striped top with a pale outline, on its light card
             ("a white top on its card", lambda: recolour(self.pic("DressUp/Appleditem1/Small/2.png"),
                                                          {outline: "#dfe6ee"}),
-             "DressUp/Appleditem1/Small/2.png: reads 1.", "against its card #ffffff"),
+             "DressUp/Appleditem1/Small/2.png: reads 1.", "against its card #fff0d4"),
             # girl 2's glasses a copy of girl 1's
             ("a shared picture", lambda: shutil.copy(self.pic("DressUp/Appleditem4/0.png"),
                                                      self.pic("DressUp/Appleditem9/0.png")),
