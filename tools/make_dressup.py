@@ -13,8 +13,9 @@ ten categories of twelve items drawn from templates (Python 3 standard library).
 
 An item's big picture is drawn in the girl kit's own px on the canvas of the bone sprite it
 replaces, grown evenly about that sprite's centre, so it lands exactly where the old picture
-was. Item n of a category has colour n, cut n div 4 and pattern n mod 4, so no two items of a
-category look alike. The small picture of the strip is the same drawing on a white card.
+was. Each category is a table of twelve (shape, colour, accent, pattern) rows over at least
+eight shapes, each shape drawn once; girl 2's shapes are her own. The small picture of the
+strip is the same drawing on a card in the girl's light colour (a bag's strap cut short).
 Output is byte-identical on every run.
 """
 import argparse
@@ -56,13 +57,14 @@ ARROWS = {"girdbtn1": (578, 108), "girdbtn2": (578, 8)}   # next page above prev
 BUTTON = 100                             # round buttons, white rim
 SMALL = 140                              # a small picture's card
 CARD = {1: "wall", 2: "skyLight"}        # each girl's card colour, unlike her items' fills
+CARD_TOP = {"bag": 250}                  # a bag's card shows its strap from here down (kit px)
 
 # The categories: (girl, what, kit part the item replaces).
 CATEGORIES = [(1, "shirt", "shirt"), (1, "cap", "cap"), (1, "bag", "Bag"), (1, "glasses", "glasses"),
               (1, "shoe", "LeftShoe"), (2, "dress", "Dress"), (2, "cap", "cap"), (2, "bag", "Bag"),
               (2, "glasses", "glasses"), (2, "shoe", "LeftShoe")]
 # The item each category button shows.
-ICON_ITEM = [0, 2, 5, 1, 3, 4, 9, 6, 5, 7]
+ICON_ITEM = [0, 2, 5, 1, 0, 4, 0, 6, 5, 1]
 # How far each kind's canvas grows about the part's centre (half-width, half-height, kit px).
 CANVAS = {"shirt": (64, 94), "dress": (84, 132), "cap": (106, 80), "cap2": (106, 120), "bag": (74, 100),
           "glasses": (84, 44), "shoe": (44, 54)}
@@ -805,7 +807,7 @@ def sh_bunny(pen, k):
 
 def sh_ballet(pen, k):
     d = "M114 506 V494 Q114 488 122 488 Q142 486 158 494 Q168 500 166 506 Z"
-    return (rope("M122 488 L136 470 M136 488 L122 470 M122 470 L134 454", k.acc, 4) + cloth(pen, d, k, SHOE_SHADE)
+    return (rope("M120 488 L138 468 M138 488 L120 468", k.acc, 4) + cloth(pen, d, k, SHOE_SHADE)
             + sole(112, 168, k.shade, 4) + bow(140, 490, 0.45, k.acc, k.acc_shade))
 
 
@@ -890,7 +892,7 @@ WARDROBE = {
         ("beanie", "teal", "white", "plain"), ("crown", "sun", "red", "plain"), ("bunny", "white", "pink", "plain"),
         ("party", "purple", "sun", "plain"), ("sunhat", "sun", "red", "plain"), ("pigtails", "sun", "red", "plain"),
         ("beret", "red", "white", "plain"), ("bow", "sky", "white", "stars"), ("cap", "orange", "white", "stripes")],
-    3: [("satchel", "sun", "orange", "plain"), ("purse", "teal", "white", "dots"), ("heart", "pink", "white", "plain"),
+    3: [("purse", "teal", "white", "dots"), ("satchel", "sun", "orange", "plain"), ("heart", "pink", "white", "plain"),
         ("teddy", "wood", "cream", "plain"), ("star", "sun", "red", "plain"), ("tote", "sky", "pink", "plain"),
         ("lunchbox", "blue", "red", "plain"), ("strawberry", "red", "white", "plain"), ("duffle", "purple", "sun", "plain"),
         ("satchel", "grass", "sun", "plain"), ("heart", "purple", "white", "dots"), ("tote", "orange", "blue", "stripes")],
@@ -898,7 +900,7 @@ WARDROBE = {
         ("star", "sun", "orange", "plain"), ("cateye", "purple", "white", "plain"), ("sunnies", "teal", "white", "plain"),
         ("flower", "grass", "pink", "plain"), ("goggles", "orange", "sky", "plain"), ("round", "wood", "white", "plain"),
         ("square", "red", "white", "plain"), ("heart", "sky", "purple", "plain"), ("star", "pink", "sun", "plain")],
-    5: [("trainer", "red", "white", "plain"), ("snowboot", "wood", "white", "plain"), ("sandal", "teal", "sun", "plain"),
+    5: [("trainer", "sky", "red", "plain"), ("snowboot", "wood", "white", "plain"), ("sandal", "teal", "sun", "plain"),
         ("maryjane", "red", "sun", "plain"), ("welly", "sun", "blue", "plain"), ("hightop", "blue", "red", "plain"),
         ("bunny", "pink", "white", "plain"), ("ballet", "pink", "white", "plain"), ("loafer", "wood", "red", "plain"),
         ("trainer", "grass", "orange", "plain"), ("welly", "red", "white", "dots"), ("hightop", "orange", "blue", "plain")],
@@ -954,12 +956,12 @@ def button(body, defs=(), size=BUTTON, rim="white", face="cream"):
             f'<circle cx="{num(c)}" cy="{num(c)}" r="{num(r - 5)}" stroke="{C(rim)}" stroke-width="5"/>' + body)
 
 
-def fitted(markup, defs, box, target, at=(0, 0)):
+def fitted(markup, defs, box, target, at=(0, 0), crop=False):
     """Markup drawn in another canvas, fitted into a square of side target at `at` (a nested
-    picture: the whole drawing shows whatever its own size)."""
+    picture: the whole drawing shows whatever its own size, or only the box if crop)."""
     x, y, w, h = box
     return (f'<svg x="{num(at[0])}" y="{num(at[1])}" width="{num(target)}" height="{num(target)}" '
-            f'viewBox="{num(x)} {num(y)} {num(w)} {num(h)}" overflow="visible">'
+            f'viewBox="{num(x)} {num(y)} {num(w)} {num(h)}" overflow="{"hidden" if crop else "visible"}">'
             + (f"<defs>{''.join(defs)}</defs>" if defs else "")
             + f'<g fill="none" stroke="{C("outline")}" stroke-width="4" stroke-linejoin="round" stroke-linecap="round">'
             + markup + "</g></svg>")
@@ -1152,13 +1154,15 @@ def _ink(job):
     return (bb[0] + x, bb[1] + y, bb[2] + x, bb[3] + y)
 
 
-def card_boxes(jobs):
+def card_boxes(jobs, top=None):
     """For each (body, defs, canvas): the square around the drawing's ink (a little margin),
-    so that every small picture fills its card whatever its canvas."""
+    so that every small picture fills its card whatever its canvas; ink above top (kit px) is
+    left out."""
     with ProcessPoolExecutor() as ex:
         inks = list(ex.map(_ink, jobs))
     out = []
     for x0, y0, x1, y1 in inks:
+        y0 = max(y0, top) if top is not None else y0
         side = max(x1 - x0, y1 - y0) + 8
         cx, cy = (x0 + x1) / 2, (y0 + y1) / 2
         out.append((round(cx - side / 2, 3), round(cy - side / 2, 3), round(side, 3), round(side, 3)))
@@ -1177,11 +1181,12 @@ def write_all(out):
         for n in range(ITEMS):
             pen = Pen(f"i{c}n{n}")
             drawn.append((item_body(c, n, pen, box), pen.defs, box))
-        for n, ((body, defs, _), ink) in enumerate(zip(drawn, card_boxes(drawn))):
+        top = CARD_TOP.get(kind)
+        for n, ((body, defs, _), ink) in enumerate(zip(drawn, card_boxes(drawn, top))):
             note = f"DressUp category {c} ({kind} of girl {girl}) item {n} on the canvas of \"{part_name}\""
             out.text(f"{sub}/{n}.svg", svg_doc(body, defs, box, f"{note}. Generated by {TOOL}."))
             card = (f'<path d="{rect_d(4, 4, SMALL - 8, SMALL - 8, 24)}" fill="{C(CARD[girl])}"/>'
-                    + fitted(body, defs, ink, SMALL - 28, (14, 14)))
+                    + fitted(body, defs, ink, SMALL - 28, (14, 14), crop=top is not None))
             out.text(f"{sub}/Small/{n}.svg", svg_doc(card, [], small_box, f"{note}, small. Generated by {TOOL}."))
         out.prune(sub)
         out.prune(f"{sub}/Small")
