@@ -9,7 +9,9 @@ ten categories of twelve items drawn from templates (Python 3 standard library).
     python3 tools/make_dressup.py --out DIR       # the same into another content root
     python3 tools/make_dressup.py --preview BUILD # BUILD/dressup-preview/: the game's pictures
                                                   # of both girls dressed (the scripted play);
-                                                  # BUILD/dressup-items.png: every item
+                                                  # BUILD/dressup-items.png: every item;
+                                                  # BUILD/dressup-wardrobeN.png: girl N's
+                                                  # items, big over small
 
 An item's big picture is drawn in the girl kit's own px on the canvas of the bone sprite it
 replaces, grown evenly about that sprite's centre, so it lands exactly where the old picture
@@ -929,6 +931,19 @@ SHAPES = {"shirt": {n: f for n, (f, _) in TOPS.items()}, "dress": DRESSES, "cap"
           "glasses": GLASSES, "shoe": SHOES}
 
 
+def check_wardrobe():
+    """Each category: twelve different rows over at least eight of its kind's shapes; no shape
+    worn by both girls."""
+    worn = {1: set(), 2: set()}
+    for cat, (girl, kind, _) in enumerate(CATEGORIES, start=1):
+        rows = WARDROBE[cat]
+        shapes = {r[0] for r in rows}
+        assert len(rows) == ITEMS and len(set(rows)) == ITEMS, f"category {cat}: {ITEMS} different rows"
+        assert len(shapes) >= 8 and shapes <= SHAPES[kind].keys(), f"category {cat}: 8 shapes of {kind}"
+        worn[girl] |= {(kind, s) for s in shapes}
+    assert not worn[1] & worn[2], f"shapes both girls wear: {sorted(worn[1] & worn[2])}"
+
+
 def item_look(cat, n, box):
     shape, colour, accent, pat = WARDROBE[cat][n]
     return shape, Look(colour, accent, pat, box)
@@ -1170,6 +1185,7 @@ def card_boxes(jobs, top=None):
 
 
 def write_all(out):
+    check_wardrobe()
     folder = "pictures/DressUp"
     out.text(f"{folder}/bg.svg", background())
     small_box = (0, 0, SMALL, SMALL)
