@@ -433,15 +433,16 @@ def hat2_boater(pen, k):
 
 
 def hat2_earmuffs(pen, k):
-    return (rope("M24 112 C12 0 208 0 196 112", k.acc, 8)
-            + "".join(fl(ellipse_d(x, 118, 24, 30), k.fill) + bare(ellipse_d(x + 6, 124, 12, 16), k.shade) for x in (20, 200)))
+    return (rope("M34 112 C20 0 200 0 186 112", k.acc, 8)
+            + "".join(fl(ellipse_d(x, 118, 22, 28), k.fill) + bare(ellipse_d(x + 5, 124, 11, 15), k.shade) for x in (30, 190)))
 
 
 def hat2_cone(pen, k):
-    cone = "M58 58 L124 -16 L162 58 Q110 70 58 58 Z"
-    veil = "M124 -16 Q176 10 206 96 Q190 100 180 80 Q166 40 124 -12 Z"
-    return (fl(veil, k.acc, ' fill-opacity="0.85"') + cloth(pen, cone, k, "M130 -20 L170 60 L140 70 Z")
-            + rope("M58 58 Q110 72 162 58", k.acc, 5) + dot(124, -14, 6, C("sun")))
+    cone = "M74 58 L110 -40 L146 58 Q110 70 74 58 Z"
+    veil = "M110 -38 Q160 -10 190 90 Q176 96 168 78 Q150 30 110 -30 Z"
+    return (fl(veil, k.acc, ' fill-opacity="0.85"') + cloth(pen, cone, k, "M116 -44 L156 60 L124 70 Z")
+            + rope("M74 58 Q110 72 146 58", k.acc, 5) + dot(110, -38, 7, C("sun"))
+            + "".join(fl(star_d(x, y, 7, 3), C("sun")) for x, y in ((102, 20), (118, 40))))
 
 
 def hat2_earflaps(pen, k):
@@ -470,7 +471,7 @@ def hat2_butterflies(pen, k):
     def fly(x, y, s):
         w = f"M{x} {y} C{x - 24 * s} {y - 26 * s} {x - 30 * s} {y + 4 * s} {x} {y} C{x - 22 * s} {y + 22 * s} {x - 4 * s} {y + 24 * s} {x} {y} Z"
         return fl(w, k.fill) + fl(path_map(w, lambda px, py: (2 * x - px, py)), k.fill) + fl(ellipse_d(x, y, 4, 11), k.acc)
-    return fly(40, 64, 1.5) + fly(180, 56, 1.6) + fly(110, 20, 1.4)
+    return fly(60, 66, 1.7) + fly(160, 58, 1.7) + fly(110, 14, 1.5)
 
 
 def hat2_witch(pen, k):
@@ -850,8 +851,9 @@ def sh2_skate(pen, k):
 
 
 def sh2_clog(pen, k):
-    d = "M130 500 Q128 478 146 478 Q166 480 168 500 Z"
-    return (foot() + fl("M110 500 H170 Q172 514 160 514 H118 Q108 514 110 500 Z", C("wood"))
+    d = "M126 502 Q124 476 148 474 Q170 474 172 502 Z"
+    return (foot() + fl(rect_d(110, 500, 64, 10, 3), C("wood")) + fl(rect_d(112, 508, 16, 7, 2), C("woodShade"))
+            + fl(rect_d(152, 508, 18, 7, 2), C("woodShade"))
             + cloth(pen, d, k, SHOE_SHADE) + flower(150, 488, 6, k.acc, C("white")))
 
 
