@@ -13,6 +13,10 @@
   .mp3 or .plist, and scene files passed to loadTimeline("X") or to a scene reader's
   load("X"). "%d", "%s" or "{}" in a literal match any text. A line marked with the comment
   `// not content` (a file written or downloaded at run time) is skipped;
+- the dress-up's wardrobe reads at a glance: each small picture against its card, and each big
+  picture against what it lies on in the girl's start outfit (the visible sprites drawn below
+  the one it replaces), has a contrast of at least 3:1 (WCAG) on its outline or its main fill;
+  and no two of its pictures are the same picture;
 - the whole content root stays under the size budget.
 
 Names are found as the game finds them: under ROOT, then the search paths below. Each fault is
@@ -20,13 +24,18 @@ one line naming the file that names it and what was looked for; the exit code is
 any fault.
 """
 import argparse
+import collections
 import fnmatch
+import hashlib
 import json
 import os
 import plistlib
 import re
 import sys
 import xml.parsers.expat
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from scenekit.png import read_png  # noqa: E402
 
 SEARCH_PATHS = ["", "Armatures", "misc", "scenes", "sounds", "starsPop", "promotion"]
 CODE_DIRS = ["app", "menus", "scenes", "promo"]
@@ -235,6 +244,236 @@ def check_code(content, source, faults):
     return checked
 
 
+# The dress-up's categories: the folder of their pictures, the girl's scene file and the sprite
+# an item replaces, as the dress-up's code puts them on.
+_G1, _G2 = "DressUpGirl1", "DressUpGirl2"
+WARDROBE = [
+    (1, _G1, "CentrBone/BodyBone/ShirtBone/shirt"),
+    (2, _G1, "CentrBone/FaceBone/HairsBone/cap"),
+    (3, _G1, "CentrBone/BodyBone/StripBone/BagBone/Bag"),
+    (4, _G1, "CentrBone/FaceBone/EyeBrosBone/glasses"),
+    (5, _G1, "CentrBone/LegsBone/LeftLeg1Bone/LeftLeg2Bone/LeftFeetBone/LeftShoeBone/LeftShoe"),
+    (6, _G2, "CentrBone/BodyBone/DressBone/Dress"),
+    (7, _G2, "CentrBone/FaceBone/HairsBone/cap"),
+    (8, _G2, "CentrBone/BodyBone/StripBone/BagBone/Bag"),
+    (9, _G2, "CentrBone/FaceBone/glasses"),
+    (10, _G2, "CentrBone/LegsBone/LeftLeg1Bone/LeftLeg2Bone/LeftFeetbone/LeftShoeBone/LeftShoe"),
+]
+ITEM_FOLDER = "DressUp/Appleditem{}"
+MIN_CONTRAST = 3.0
+SCALE = 2          # content scale: picture px per design px
+CARD_IN = 14       # design px: a small picture's card frames the item this far inside its edge
+SOLID = 200        # alpha from which a pixel counts as the picture's colour
+COVERED = 0.1      # an item lying on less than this share of the outfit is checked on its card only
+
+
+def luminance(rgb):
+    def lin(c):
+        c /= 255
+        return c / 12.92 if c <= 0.03928 else ((c + 0.055) / 1.055) ** 2.4
+    r, g, b = (lin(c) for c in rgb)
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+
+
+def contrast(a, b):
+    la, lb = sorted((luminance(a), luminance(b)), reverse=True)
+    return (la + 0.05) / (lb + 0.05)
+
+
+def hexof(rgb):
+    return "#%02x%02x%02x" % rgb
+
+
+class Picture:
+    """A built picture's pixels, read once."""
+
+    def __init__(self, path):
+        self.w, self.h, rows = read_png(path)
+        self.rows = rows
+
+    def at(self, x, y):
+        row = self.rows[y]
+        i = 4 * x
+        return (row[i], row[i + 1], row[i + 2]), row[i + 3]
+
+    def digest(self):
+        return hashlib.sha1(b"".join(bytes(r) for r in self.rows)).hexdigest()
+
+
+def scene_sprites(doc):
+    """The sprites of a scene file in drawing order: (path, picture, centre x, centre y in the
+    root's space, design px, y up, visible at the start)."""
+    out = []
+
+    def walk(node, path, x, y, shown):
+        name = str(node.get("name", ""))
+        here = f"{path}/{name}" if path else name
+        pos = node.get("position", [0, 0])
+        x, y = x + pos[0], y + pos[1]
+        shown = shown and node.get("visible", True) is not False and node.get("opacity", 1) > 0
+        if node.get("type") == "sprite" and isinstance(node.get("picture"), str):
+            out.append((here, node["picture"], x, y, shown))
+        kids = [k for k in node.get("children", []) if isinstance(k, dict)]
+        for kid in sorted(kids, key=lambda k: k.get("z", 0)):
+            walk(kid, here, x, y, shown)
+
+    for kid in doc["root"].get("children", []):
+        walk(kid, "", 0, 0, True)
+    return out
+
+
+def dominant(counter):
+    return counter.most_common(1)[0][0] if counter else None
+
+
+RING = 4           # samples (every second pixel): the outline's full width at content scale 2
+
+
+def ring(pixels):
+    """The item's pixels within RING samples of its outside: where its outline is."""
+    steps = ((2, 0), (-2, 0), (0, 2), (0, -2))
+    outer = {p for p in pixels if any((p[0] + dx, p[1] + dy) not in pixels for dx, dy in steps)}
+    layer = outer
+    for _ in range(RING - 1):
+        layer = {(p[0] + dx, p[1] + dy) for p in layer for dx, dy in steps} & pixels.keys() - outer
+        outer |= layer
+    return outer
+
+
+def judge(pixels, background):
+    """The contrast an item reaches: (best ratio, outline colour, its ratio, main fill, its ratio),
+    or None if nothing of it shows. pixels: {(x, y): rgb} of the item's solid pixels, sampled
+    every second pixel."""
+    outer = ring(pixels)
+    edge = dominant(collections.Counter(pixels[p] for p in outer))
+    if edge is None:
+        return None
+    # The main fill: what most of the inside is (the outline's colour too, if so drawn).
+    main = dominant(collections.Counter(rgb for p, rgb in pixels.items() if p not in outer)) or edge
+    ce, cm = contrast(edge, background), contrast(main, background)
+    return max(ce, cm), edge, ce, main, cm
+
+
+def check_wardrobe(content, faults):
+    """The wardrobe's contrast and distinct pictures; returns the number of pictures checked."""
+    checked, seen = 0, {}
+    for cat, girl, target in WARDROBE:
+        folder = ITEM_FOLDER.format(cat)
+        names = sorted((f for f in content.files if f.startswith(folder + "/") and f.endswith(".png")),
+                       key=lambda f: (f.count("/"), len(f), f))
+        if not names:
+            continue
+        scene = content.find(scene_file_name(girl))
+        try:
+            with open(os.path.join(content.root, scene), encoding="utf-8") as f:
+                sprites = scene_sprites(json.load(f)) if scene else []
+        except (OSError, json.JSONDecodeError, AttributeError, TypeError) as e:
+            faults.append(f"{folder}: {girl} cannot be read ({e})")
+            continue
+        index = next((i for i, s in enumerate(sprites) if s[0] == target), None)
+        if index is None:
+            faults.append(f"{folder}: {girl} has no sprite {target} for the items to replace")
+            continue
+        below = [s for s in sprites[:index] if s[4]]
+        _, _, tx, ty, _ = sprites[index]
+        under_cache = {}
+        for rel in names:
+            try:
+                pic = Picture(os.path.join(content.root, rel))
+            except (AssertionError, OSError, ValueError) as e:
+                faults.append(f"{rel}: not a readable picture ({e})")
+                continue
+            checked += 1
+            kind = "small" if "/Small/" in rel else "big"
+            digest = pic.digest()
+            if (kind, digest) in seen:
+                faults.append(f"{rel}: the same picture as {seen[kind, digest]}")
+            seen.setdefault((kind, digest), rel)
+            if kind == "small":
+                verdict, background = small_verdict(pic)
+                where = f"its card {hexof(background)}" if background else "its card"
+            else:
+                key = (pic.w, pic.h)
+                if key not in under_cache:
+                    under_cache[key] = outfit_under(content, below, tx, ty, pic.w, pic.h)
+                verdict, background = big_verdict(pic, under_cache[key])
+                where = f"what it lies on in {girl}'s start outfit ({hexof(background)})" if background else ""
+            if verdict and verdict[0] < MIN_CONTRAST:
+                _, edge, ce, main, cm = verdict
+                faults.append(f"{rel}: reads {verdict[0]:.1f}:1 against {where}, under {MIN_CONTRAST:g}:1 "
+                              f"(outline {hexof(edge)} {ce:.1f}:1, main fill {hexof(main)} {cm:.1f}:1)")
+    return checked
+
+
+def small_verdict(pic):
+    """A small picture against its card: the card is what is of the card's colour (or nearly)
+    and joins the frame around the item; the rest of the inner square is the item."""
+    s = SCALE
+    card, alpha = pic.at(CARD_IN * s // 2 + s, pic.h // 2)
+    if alpha < SOLID:
+        return None, None
+    x0, x1, y0, y1 = CARD_IN * s, pic.w - CARD_IN * s, CARD_IN * s, pic.h - CARD_IN * s
+    grid = {}
+    for y in range(y0, y1, 2):
+        for x in range(x0, x1, 2):
+            rgb, a = pic.at(x, y)
+            grid[x, y] = rgb if a >= SOLID else None
+
+    def near_card(rgb):
+        return rgb is not None and sum(abs(a - b) for a, b in zip(rgb, card)) < 40
+    todo = [p for p in grid if (p[0] in (x0, x1 - 2) or p[1] in (y0, y1 - 2)) and near_card(grid[p])]
+    outside = set(todo)
+    while todo:
+        x, y = todo.pop()
+        for q in ((x + 2, y), (x - 2, y), (x, y + 2), (x, y - 2)):
+            if q in grid and q not in outside and near_card(grid[q]):
+                outside.add(q)
+                todo.append(q)
+    pixels = {p: rgb for p, rgb in grid.items() if p not in outside and rgb is not None}
+    return judge(pixels, card), card
+
+
+def outfit_under(content, below, tx, ty, w, h):
+    """The colours of the start outfit under a picture of w x h px centred where the target is:
+    {(x, y): rgb} of the solid pixels of the visible sprites drawn below it."""
+    under = {}
+    left, top = tx - w / (2 * SCALE), ty + h / (2 * SCALE)
+    for _, picture, x, y, _ in below:
+        rel = content.find(picture)
+        if rel is None:
+            continue
+        try:
+            pic = Picture(os.path.join(content.root, rel))
+        except (AssertionError, OSError, ValueError):
+            continue
+        # The sprite's pixel (0, 0) in the picture's pixels.
+        ox = round((x - pic.w / (2 * SCALE) - left) * SCALE)
+        oy = round((top - (y + pic.h / (2 * SCALE))) * SCALE)
+        for py in range(max(0, -oy), min(pic.h, h - oy)):
+            row = pic.rows[py]
+            for px in range(max(0, -ox), min(pic.w, w - ox)):
+                if (px + ox) % 2 or (py + oy) % 2 or row[4 * px + 3] < SOLID:
+                    continue
+                under[px + ox, py + oy] = (row[4 * px], row[4 * px + 1], row[4 * px + 2])
+    return under
+
+
+def big_verdict(pic, under):
+    """A big picture against the outfit colour it covers most, or (None, None) if it covers
+    too little of the outfit to say."""
+    pixels = {}
+    for y in range(0, pic.h, 2):
+        row = pic.rows[y]
+        for x in range(0, pic.w, 2):
+            if row[4 * x + 3] >= SOLID:
+                pixels[x, y] = (row[4 * x], row[4 * x + 1], row[4 * x + 2])
+    covered = collections.Counter(under[p] for p in pixels if p in under)
+    if not pixels or sum(covered.values()) < COVERED * len(pixels):
+        return None, None
+    background = dominant(covered)
+    return judge(pixels, background), background
+
+
 def main(argv):
     ap = argparse.ArgumentParser(description="Checks the built content.")
     ap.add_argument("--content", required=True, help="the built content root")
@@ -253,12 +492,13 @@ def main(argv):
     for rel in plists:
         check_plist(content, rel, faults)
     names = check_code(content, args.code, faults) if args.code else 0
+    pictures = check_wardrobe(content, faults)
 
     size = sum(os.path.getsize(os.path.join(content.root, f)) for f in content.files)
     mb = size / 1e6
     print(f"content: {len(content.files)} files, {mb:.1f} MB (budget {args.budget_mb:g} MB); "
           f"checked {len(scenes)} scene files, {len(plists)} particle files, "
-          f"{names} names in code")
+          f"{names} names in code, {pictures} wardrobe pictures")
     if mb > args.budget_mb:
         faults.append(f"content is {mb:.1f} MB, over the {args.budget_mb:g} MB budget")
     for fault in faults:

@@ -1,15 +1,21 @@
 #!/usr/bin/env python3
-"""Tests of tools/check_content.py on a small content tree and code tree made per test."""
+"""Tests of tools/check_content.py on a small content tree and code tree made per test, and of
+its wardrobe rules on a copy of the built dress-up (BM_CONTENT: the built content root)."""
 import json
 import os
+import shutil
+import struct
 import subprocess
 import sys
 import tempfile
 import textwrap
 import unittest
+import zlib
 
-CHECK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools",
-                     "check_content.py")
+TOOLS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools")
+CHECK = os.path.join(TOOLS, "check_content.py")
+sys.path.insert(0, TOOLS)
+from scenekit.png import read_png  # noqa: E402
 
 PLIST = """<?xml version="1.0" encoding="UTF-8"?>
 <!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN"
@@ -131,6 +137,87 @@ class CheckContentTest(unittest.TestCase):
         self.assertEqual(code, 1, out)
         self.assertEqual(len(faults), 1, out)
         self.assertIn("over the 1e-05 MB budget", faults[0])
+
+
+
+def write_png(path, w, h, rows):
+    raw = b"".join(b"\0" + bytes(r) for r in rows)
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
+                + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
+def recolour(path, changes):
+    """Rewrites a picture with some exact colours changed: {"#rrggbb": "#rrggbb"}."""
+    w, h, rows = read_png(path)
+    table = {bytes.fromhex(a[1:]): bytes.fromhex(b[1:]) for a, b in changes.items()}
+    for row in rows:
+        for i in range(0, len(row), 4):
+            new = table.get(bytes(row[i:i + 3]))
+            if new:
+                row[i:i + 3] = new
+    write_png(path, w, h, rows)
+
+
+BUILT = os.environ.get("BM_CONTENT", "")
+
+
+@unittest.skipUnless(os.path.isdir(os.path.join(BUILT, "DressUp")), "needs BM_CONTENT, the built content")
+class WardrobeTest(unittest.TestCase):
+    """The dress-up's pictures and both girls, copied from the build; a test plants a fault."""
+
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.root = os.path.join(self.tmp.name, "content")
+        for rel in ["DressUp", "cast/Kid1", "cast/Kid2"]:
+            shutil.copytree(os.path.join(BUILT, rel), os.path.join(self.root, rel))
+        os.makedirs(os.path.join(self.root, "scenes"))
+        for girl in ("DressUpGirl1", "DressUpGirl2"):
+            shutil.copy(os.path.join(BUILT, "scenes", girl + ".json"), os.path.join(self.root, "scenes"))
+
+    def tearDown(self):
+        self.tmp.cleanup()
+
+    def faults(self):
+        r = subprocess.run([sys.executable, CHECK, "--content", self.root], capture_output=True, text=True)
+        return [l for l in r.stdout.splitlines() if l.startswith("CONTENT: ")], r.stdout
+
+    def test_the_built_wardrobe_passes(self):
+        faults, out = self.faults()
+        self.assertEqual(faults, [], out)
+        self.assertIn("240 wardrobe pictures", out)
+
+    def test_planted_faults_are_named(self):
+        pink, pink_shade, outline = "#ff8fab", "#e06f8e", "#4a3b52"
+        cases = [
+            # girl 1's pink flower headband turned black, on her black hair
+            ("a black headband", lambda: recolour(self.pic("DressUp/Appleditem2/2.png"),
+                                                  {pink: "#000000", pink_shade: "#000000"}),
+             "DressUp/Appleditem2/2.png: reads 1.", "against what it lies on in DressUpGirl1's start outfit (#352c40)"),
+            # the white striped top with a pale outline, on its light card
+            ("a white top on its card", lambda: recolour(self.pic("DressUp/Appleditem1/Small/2.png"),
+                                                         {outline: "#dfe6ee"}),
+             "DressUp/Appleditem1/Small/2.png: reads 1.", "against its card #fff0d4"),
+            # girl 2's glasses a copy of girl 1's
+            ("a shared picture", lambda: shutil.copy(self.pic("DressUp/Appleditem4/0.png"),
+                                                     self.pic("DressUp/Appleditem9/0.png")),
+             "DressUp/Appleditem9/0.png: the same picture as DressUp/Appleditem4/0.png", ""),
+        ]
+        for label, plant, head, tail in cases:
+            with self.subTest(label):
+                self.tearDown()
+                self.setUp()
+                plant()
+                faults, out = self.faults()
+                self.assertEqual(len(faults), 1, out)
+                self.assertIn(head, faults[0])
+                self.assertIn(tail, faults[0])
+
+    def pic(self, rel):
+        return os.path.join(self.root, rel)
 
 
 if __name__ == "__main__":
