@@ -11,6 +11,7 @@
 #include <iterator>
 #include <utility>
 
+#include "action_base.h"
 #include "downloader.h"
 #include "engine.h"
 #include "files.h"
@@ -165,10 +166,17 @@ void Promotion::callForLinks() {
     if (game_.engine.store().getBool("downloadBigBanner")) return;
     const std::string address = feedAddress(game_.release.promotionServer);
     if (address.empty()) return;  // no promotion server in this build
+    if (roundDone_ || transfersInFlight() > 0) return;
+    if (failedRounds_ > 0 && game_.engine.time() + eng::kTimeEpsilon < retryAt_) return;
+    ++round_;
     makeClients();
     ++feedsInFlight_;
     http_->get(
-        {.url = address, .tag = kFeedTag, .connectTimeout = kConnectTimeout, .maxBody = kMaxFeed},
+        {.url = address,
+         .tag = kFeedTag,
+         .connectTimeout = kConnectTimeout,
+         .maxBody = kMaxFeed,
+         .logFailure = false},
         [this](const eng::HttpResponse& response) {
             --feedsInFlight_;
             onHttpRequestCompletedBigBanner(response);
@@ -177,10 +185,14 @@ void Promotion::callForLinks() {
 }
 
 void Promotion::onHttpRequestCompletedBigBanner(const eng::HttpResponse& response) {
-    // A failed request has been logged by the client; the next popup asks again.
-    if (!response.ok) return;
+    const std::string address = feedAddress(game_.release.promotionServer);
+    if (!response.ok) {
+        roundFailed("feed:" + response.error,
+                    "PROMO: cannot get the promotion feed " + address + ": " + response.error);
+        return;
+    }
     if (response.body.empty()) {
-        eng::logLine("PROMO: the promotion feed is empty");
+        roundFailed("feed:empty", "PROMO: the promotion feed is empty");
         return;
     }
     eng::Store& store = game_.engine.store();
@@ -190,7 +202,8 @@ void Promotion::onHttpRequestCompletedBigBanner(const eng::HttpResponse& respons
     landscapes_ = getData(feed, "landscape");
     links_ = getData(feed, "link");
     if (portraits_.empty() || landscapes_.empty() || links_.empty()) {
-        eng::logLine("PROMO: the promotion feed lacks a portrait, landscape or link; ignored");
+        roundFailed("feed:lacks",
+                    "PROMO: the promotion feed lacks a portrait, landscape or link; ignored");
         return;
     }
     // A feed with one entry of a kind uses it for both.
@@ -220,6 +233,7 @@ void Promotion::downloadImageFromUrlForNewClient(const std::vector<std::string>&
     }
     makeClients();
     downloader_->setConnectTimeout(kConnectTimeout);
+    downloader_->setLogFailures(false);  // errorCallback reports them, once per kind
     unitsInFlight_ += static_cast<int>(units.size());
     downloader_->startBatch(std::move(units), batchId);
     schedulePump();
@@ -235,17 +249,29 @@ void Promotion::successCallback(const std::string& url, const std::string& path,
             showable_.erase(path);
             std::error_code ec;
             std::filesystem::remove(path, ec);
-            eng::logLine("PROMO: " + url + " is not a picture we can show; " + path + " discarded");
+            roundFailed("picture:unshowable",
+                        "PROMO: " + url + " is not a picture we can show; " + path + " discarded");
         }
     }
     if (id != kBatchId) return;
     for (const std::string& file : destinationPaths())
         if (!showable_.contains(file)) return;  // the popup keeps its own picture
     game_.engine.store().setBool("downloadBigBanner", true);
+    roundDone_ = true;
+}
+
+void Promotion::roundFailed(const std::string& kind, const std::string& line) {
+    if (loggedKinds_.insert(kind).second) eng::logLine(line);
+    if (lastFailedRound_ == round_) return;
+    lastFailedRound_ = round_;
+    ++failedRounds_;
+    double wait = kFirstRetry;
+    for (int i = 1; i < failedRounds_ && wait < kLongestRetry; ++i) wait *= 2;
+    retryAt_ = game_.engine.time() + std::min(wait, kLongestRetry);
 }
 
 void Promotion::errorCallback(const std::string& error) {
-    (void)error;  // the client has logged it
+    roundFailed("picture:" + error, "PROMO: cannot download a promotion picture: " + error);
     ++callbacks_;
     if (callbacks_ != 1) return;
     eng::Store& store = game_.engine.store();
