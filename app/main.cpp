@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -51,13 +52,22 @@ int takeEndSignal(const sigset_t& set) {
     return signal > 0 ? signal : 0;
 }
 
-// Why no window can open here (no display), or nothing when one can.
+// Why no window can open here (no display), or nothing when one can. Without a display SDL
+// falls back to drawing off screen, which would run a game nobody sees.
 std::optional<std::string> displayProblem() {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return std::nullopt;
-    }
-    return std::string(SDL_GetError());
+    auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    if (set("SDL_VIDEODRIVER")) return std::nullopt;  // chosen by hand: the engine says if it fails
+    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY")) return "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return std::string(SDL_GetError());
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string name = driver ? driver : "none";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (name == "offscreen" || name == "dummy" || name == "none")
+        return "no window system answers; SDL would draw with its " + name + " driver";
+    return std::nullopt;
 }
 
 }  // namespace
