@@ -60,7 +60,8 @@ std::optional<std::string> displayProblem() {
         return value && *value;
     };
     if (set("SDL_VIDEODRIVER")) return std::nullopt;  // chosen by hand: the engine says if it fails
-    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY")) return "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY"))
+        return "neither DISPLAY nor WAYLAND_DISPLAY is set";
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return std::string(SDL_GetError());
     const char* driver = SDL_GetCurrentVideoDriver();
     const std::string name = driver ? driver : "none";
@@ -122,7 +123,8 @@ int main(int argc, char** argv) {
     }
     if (!options->headless) {
         if (const auto problem = displayProblem()) {
-            std::fprintf(stderr, "brindlemoor: no display to open the window on (%s); use --headless\n",
+            std::fprintf(stderr,
+                         "brindlemoor: no display to open the window on (%s); use --headless\n",
                          problem->c_str());
             return 2;
         }

@@ -105,7 +105,8 @@ std::optional<std::string> writeNewPhoto(const std::string& bytes, const std::st
         for (size_t done = 0; ok && done < bytes.size();) {
             ok = step();
             if (!ok) break;
-            const ssize_t n = ::write(fd, bytes.data() + done, std::min(kChunk, bytes.size() - done));
+            const ssize_t n =
+                ::write(fd, bytes.data() + done, std::min(kChunk, bytes.size() - done));
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
                 err = n < 0 ? errno : EIO;
@@ -133,7 +134,8 @@ std::optional<std::string> writeNewPhoto(const std::string& bytes, const std::st
         // link() fails on a taken name instead of replacing it: the next number is tried.
         for (int n = 1; ok && n < 1000 && !saved; ++n) {
             const fs::path target =
-                fs::path(folder) / (stem + (n == 1 ? std::string() : "-" + std::to_string(n)) + ".png");
+                fs::path(folder) /
+                (stem + (n == 1 ? std::string() : "-" + std::to_string(n)) + ".png");
             if (::link(temp.c_str(), target.c_str()) == 0) {
                 saved = target.string();
             } else if (errno != EEXIST) {

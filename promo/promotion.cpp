@@ -171,16 +171,15 @@ void Promotion::callForLinks() {
     ++round_;
     makeClients();
     ++feedsInFlight_;
-    http_->get(
-        {.url = address,
-         .tag = kFeedTag,
-         .connectTimeout = kConnectTimeout,
-         .maxBody = kMaxFeed,
-         .logFailure = false},
-        [this](const eng::HttpResponse& response) {
-            --feedsInFlight_;
-            onHttpRequestCompletedBigBanner(response);
-        });
+    http_->get({.url = address,
+                .tag = kFeedTag,
+                .connectTimeout = kConnectTimeout,
+                .maxBody = kMaxFeed,
+                .logFailure = false},
+               [this](const eng::HttpResponse& response) {
+                   --feedsInFlight_;
+                   onHttpRequestCompletedBigBanner(response);
+               });
     schedulePump();
 }
 

@@ -106,11 +106,11 @@ private:
     int feedsInFlight_ = 0;
     int unitsInFlight_ = 0;
     bool pumpScheduled_ = false;
-    int round_ = 0;              // rounds asked in this run
-    bool roundDone_ = false;     // one succeeded: nothing more to ask
+    int round_ = 0;           // rounds asked in this run
+    bool roundDone_ = false;  // one succeeded: nothing more to ask
     int failedRounds_ = 0;
-    int lastFailedRound_ = 0;    // a round's several failures count once
-    double retryAt_ = 0;         // engine seconds
+    int lastFailedRound_ = 0;  // a round's several failures count once
+    double retryAt_ = 0;       // engine seconds
     std::set<std::string> loggedKinds_;
     std::vector<std::string> portraits_;
     std::vector<std::string> landscapes_;

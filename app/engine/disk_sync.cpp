@@ -14,7 +14,8 @@ bool syncFile(int fd, int& err) {
 }
 
 bool syncFolder(const std::string& folder, int& err) {
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd =
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         err = errno;
         return false;

@@ -413,8 +413,8 @@ bool Renderer::savePng(const std::string& path) {
         ok = false;
     } else if (int err = 0; !syncFolder(folderOf(path), err)) {
         // In place already: only the new name may be lost to a power cut.
-        logLine("CAPTURE: wrote " + path + " but cannot flush its folder to the disk: " +
-                std::strerror(err));
+        logLine("CAPTURE: wrote " + path +
+                " but cannot flush its folder to the disk: " + std::strerror(err));
     }
     if (!ok) std::filesystem::remove(temp, ec);
     return ok;

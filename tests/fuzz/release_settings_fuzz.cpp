@@ -44,13 +44,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                    {"storePageUrl", config.storePageUrl},
                    {"promotionServer", config.promotionServer}};
     for (const auto& m : members) {
-        json_t* value = doc && json_is_object(doc.get()) ? json_object_get(doc.get(), m.key) : nullptr;
+        json_t* value =
+            doc && json_is_object(doc.get()) ? json_object_get(doc.get(), m.key) : nullptr;
         const std::string expected =
             json_is_string(value) ? std::string(json_string_value(value), json_string_length(value))
                                   : std::string();
         if (m.value != expected) fuzz::broken("an address is the file's text or empty");
     }
-    json_t* gate = doc && json_is_object(doc.get()) ? json_object_get(doc.get(), "parentalGate") : nullptr;
+    json_t* gate =
+        doc && json_is_object(doc.get()) ? json_object_get(doc.get(), "parentalGate") : nullptr;
     if (config.parentalGate != !json_is_false(gate)) fuzz::broken("only false turns the gate off");
     return 0;
 }

@@ -201,7 +201,8 @@ TEST_F(Cli, AHeadlessRunWritesItsTraceAndScreenshotsAndQuits) {
     EXPECT_EQ(r.code, 0) << r.err;
     const std::string lines = slurp(trace);
     EXPECT_EQ(lines.rfind("{\"t\": 0.0, \"event\": \"launch\", \"seed\": ", 0), 0u) << lines;
-    EXPECT_NE(lines.find("\n{\"t\": 0.0, \"event\": \"store\", \"key\": \"justOnce\""), std::string::npos)
+    EXPECT_NE(lines.find("\n{\"t\": 0.0, \"event\": \"store\", \"key\": \"justOnce\""),
+              std::string::npos)
         << lines;
     EXPECT_NE(lines.find("{\"t\": 0.0, \"event\": \"scene\", \"name\": \"Policy\"}"), std::string::npos)
         << lines;
@@ -230,13 +231,16 @@ TEST_F(Cli, EachLaunchDrawsAFreshSeedUnlessOneIsGiven) {
     const struct {
         std::vector<std::string> seed;
         const char* given;
-    } cases[] = {{{}, "false"}, {{}, "false"}, {{"--seed", "4000000000"}, "true"},
+    } cases[] = {{{}, "false"},
+                 {{}, "false"},
+                 {{"--seed", "4000000000"}, "true"},
                  {{"--seed", "4000000000"}, "true"}};
     std::vector<std::string> seeds;
     for (const auto& c : cases) {
         const fs::path trace = dir / ("t" + std::to_string(seeds.size()) + ".jsonl");
-        std::vector<std::string> args = {"--headless", "--data-dir", (dir / "data").string(),
-                                          "--trace", trace.string(), "--quit-after", "0.1"};
+        std::vector<std::string> args = {"--headless", "--data-dir",   (dir / "data").string(),
+                                         "--trace",    trace.string(), "--quit-after",
+                                         "0.1"};
         args.insert(args.end(), c.seed.begin(), c.seed.end());
         const Outcome r = run(dir, args);
         EXPECT_EQ(r.code, 0) << r.err;
@@ -256,8 +260,9 @@ TEST_F(Cli, ThePlaysDebugNotesGoToTheTraceAndToStandardErrorOnlyWhenVerbose) {
     for (const bool verbose : {false, true}) {
         SCOPED_TRACE(verbose ? "--verbose" : "quiet");
         const fs::path trace = dir / (verbose ? "verbose.jsonl" : "quiet.jsonl");
-        std::vector<std::string> args = {"--headless", "--data-dir", (dir / "data").string(),
-                                          "--trace", trace.string(), "--quit-after", "7"};
+        std::vector<std::string> args = {"--headless", "--data-dir",   (dir / "data").string(),
+                                         "--trace",    trace.string(), "--quit-after",
+                                         "7"};
         if (verbose) args.push_back("--verbose");
         const Outcome r = run(dir, args);
         EXPECT_EQ(r.code, 0) << r.err;
@@ -290,8 +295,8 @@ TEST_F(Cli, SigtermAndSigintEndAHeadlessRunCleanly) {
         SCOPED_TRACE(name);
         const fs::path data = dir / name, trace = dir / (name + ".jsonl");
         // No --quit-after: only the signal ends it.
-        const pid_t pid = start(dir, {"--headless", "--data-dir", data.string(), "--trace",
-                                      trace.string()});
+        const pid_t pid =
+            start(dir, {"--headless", "--data-dir", data.string(), "--trace", trace.string()});
         ASSERT_GT(pid, 0);
         // Once the main menu is up, the game is well under way.
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);

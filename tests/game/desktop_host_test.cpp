@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -175,7 +175,9 @@ TEST(DesktopHost, APhotoWriterKilledAtAnyStepLeavesNoPhotoOrAWholeOne) {
         EXPECT_TRUE(photos.size() == 1 || whole) << photos.size() << " files";
         EXPECT_EQ(whole, killAt > link);
         std::printf("kill before %-6s (step %2d): %s\n", step.c_str(), killAt,
-                    whole ? "whole photo" : photos.size() == 1 ? "no photo" : "TORN");
+                    whole                ? "whole photo"
+                    : photos.size() == 1 ? "no photo"
+                                         : "TORN");
     }
 }
 
@@ -186,8 +188,8 @@ TEST(DesktopHost, ASaveCutShortByTheFileSizeLimitLeavesNoHalfPhoto) {
     std::ofstream(h.engine().files().writablePath() + "GalleryImageName.png", std::ios::binary)
         << bytes;
     // The system kills a process that writes past its file size limit: here, inside the copy.
-    for (const rlim_t limit : {rlim_t{1}, rlim_t{4096}, rlim_t{65536}, rlim_t{65537},
-                               rlim_t{bytes.size() - 1}}) {
+    for (const rlim_t limit :
+         {rlim_t{1}, rlim_t{4096}, rlim_t{65536}, rlim_t{65537}, rlim_t{bytes.size() - 1}}) {
         SCOPED_TRACE("file size limit " + std::to_string(limit));
         fs::remove_all(pictures);
         fs::create_directories(pictures);
