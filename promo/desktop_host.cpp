@@ -240,7 +240,8 @@ void DesktopHost::savePhoto() {
     const std::string folder = config_.picturesDir.empty() ? picturesFolder() : config_.picturesDir;
     if (auto saved = writeNewPhoto(bytes, folder, photoStem())) {
         lastPhoto_ = std::move(*saved);
-        engine_.trace().debug("photo saved to " + lastPhoto_);
+        // Without the name: it holds the wall-clock time, and the trace keeps to the game's clock.
+        engine_.trace().debug("photo saved");
     }
 }
 

@@ -21,8 +21,8 @@ class Downloader;
 
 namespace bm {
 
-// True when the file is a picture the game can show: a PNG of at most 4096 x 4096 pixels whose
-// pixels decode. Reads the whole file.
+// True when the file is a picture the game can show: a PNG of at most 8 MiB and 4096 x 4096
+// pixels whose chunks all lie inside the file and whose pixels decode. Reads the whole file.
 bool isShowablePicture(const std::string& path);
 
 class Promotion {

@@ -323,6 +323,10 @@ TEST_F(PromotionTest, APictureThatDoesNotDecodeIsDiscardedAndThePopupKeepsOurCar
     truncated.resize(truncated.size() / 2);
     std::string huge = solidPng(0x123456, 8, 8);
     huge[16] = 0x7f;  // the header claims a width of about two billion pixels
+    // The header, then a text chunk announced far longer than the file (the decoder, reading
+    // past the end, would loop for ever).
+    const std::string endsInAChunk = solidPng(0x123456, 8, 8).substr(0, 33) +
+                                     std::string("\0\0\x03\xe8tEXtComment\0abc", 19);
     const struct {
         const char* what;
         std::string bytes;
@@ -330,6 +334,7 @@ TEST_F(PromotionTest, APictureThatDoesNotDecodeIsDiscardedAndThePopupKeepsOurCar
         {"not a picture", "<html>Moved</html>"},
         {"cut short", truncated},
         {"too large", huge},
+        {"ends inside a chunk", endsInAChunk},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
