@@ -79,10 +79,11 @@ std::optional<std::string> displayProblem() {
 #endif
 #endif
 #if defined(__SANITIZE_ADDRESS__) || defined(BM_ADDRESS_SANITIZER)
-// A window run loads libdbus through SDL (screen saver and input method); SDL 2.26 closes its
-// connections at quit but never calls dbus_shutdown(), so libdbus keeps about 1 KiB of its own
-// start-up allocations until the process ends. That is the library's, not ours: only it is
-// suppressed, so that a sanitizer run of the program ends with the game's own status.
+// A window run loads libdbus through SDL (screen saver, input method). At exit the leak checker
+// finds one block of 1032 bytes that libdbus allocated for itself and nothing frees: SDL 2.26
+// never shuts the library down, and the game has no handle on it. That block is the library's,
+// not ours; only leaks inside libdbus are suppressed, so that a sanitizer run of the program in
+// a window ends with the game's own exit code.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libdbus-1.so\n";
 }
