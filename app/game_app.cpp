@@ -4,11 +4,11 @@
 
 #include "engine.h"
 #include "files.h"
-#include "log.h"
 #include "policy.h"
 #include "promo/promotion.h"
 #include "renderer.h"
 #include "store.h"
+#include "trace.h"
 
 namespace bm {
 
@@ -47,7 +47,7 @@ bool GameApp::applicationDidFinishLaunching() {
     bridge_.SendMessageWithParams("loadAdMobBanner");
     store.setBool("downloadBigBanner", false);
     Promotion::getInstance(game_).callForLinks();
-    eng::logLine("app delegate");
+    engine_.trace().debug("app delegate");
     engine_.runWithScene(std::move(first));
     return true;
 }

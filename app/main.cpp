@@ -1,6 +1,10 @@
 // The brindlemoor program: command line, engine, optional script, then the game.
+#include <SDL.h>
+#include <signal.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -12,6 +16,7 @@
 #include "launch.h"
 #include "options.h"
 #include "script.h"
+#include "trace.h"
 
 namespace {
 
@@ -30,7 +35,59 @@ std::optional<std::string> contentProblem(const std::string& dir) {
     return std::nullopt;
 }
 
+// SIGTERM and SIGINT, blocked in every thread (threads made later inherit the mask) so that
+// they wait, pending, for the frame loop to see them rather than killing the run mid-write.
+sigset_t endSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    return set;
+}
+
+// The ending signal waiting for the run, taken off the queue, or 0 when there is none.
+int takeEndSignal(const sigset_t& set) {
+    const timespec now{};
+    const int signal = sigtimedwait(&set, nullptr, &now);
+    return signal > 0 ? signal : 0;
+}
+
+// Why no window can open here (no display), or nothing when one can. Without a display SDL
+// falls back to drawing off screen, which would run a game nobody sees.
+std::optional<std::string> displayProblem() {
+    auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    if (set("SDL_VIDEODRIVER")) return std::nullopt;  // chosen by hand: the engine says if it fails
+    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY"))
+        return "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return std::string(SDL_GetError());
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string name = driver ? driver : "none";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (name == "offscreen" || name == "dummy" || name == "none")
+        return "no window system answers; SDL would draw with its " + name + " driver";
+    return std::nullopt;
+}
+
 }  // namespace
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BM_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(BM_ADDRESS_SANITIZER)
+// A window run loads libdbus through SDL (screen saver, input method). At exit the leak checker
+// finds one block of 1032 bytes that libdbus allocated for itself and nothing frees: SDL 2.26
+// never shuts the library down, and the game has no handle on it. That block is the library's,
+// not ours; only leaks inside libdbus are suppressed, so that a sanitizer run of the program in
+// a window ends with the game's own exit code.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+#endif
 
 int main(int argc, char** argv) {
     std::string error;
@@ -47,6 +104,9 @@ int main(int argc, char** argv) {
         std::fputs(bm::versionText(BM_VERSION).c_str(), stdout);
         return 0;
     }
+    const sigset_t ending = endSignals();
+    pthread_sigmask(SIG_BLOCK, &ending, nullptr);
+
     std::optional<eng::Script> script;
     if (!options->scriptPath.empty()) {
         script = eng::Script::load(options->scriptPath, error);
@@ -62,6 +122,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "brindlemoor: %s\n", problem->c_str());
         return 2;
     }
+    if (!options->headless) {
+        if (const auto problem = displayProblem()) {
+            std::fprintf(stderr,
+                         "brindlemoor: no display to open the window on (%s); use --headless\n",
+                         problem->c_str());
+            return 2;
+        }
+    }
 
     // Declared before the engine so that it is destroyed after it: the engine's scenes hold the
     // game's context until the engine lets them go.
@@ -71,9 +139,11 @@ int main(int argc, char** argv) {
     config.contentRoot = contentDir;
     config.dataDir = options->dataDir;
     config.tracePath = options->tracePath;
-    config.seed = options->seed;
+    config.seed = bm::launchSeed(options->seed);
     config.windowClass = BM_APP_ID;
     eng::Engine engine(config);
+    bm::traceLaunch(engine, options->seed.has_value());
+    engine.trace().setVerbose(options->verbose);
 
     auto shots = options->screenshots;
     std::stable_sort(shots.begin(), shots.end(),
@@ -81,6 +151,12 @@ int main(int argc, char** argv) {
     size_t nextShot = 0;
     engine.onFrame = [&] {
         using eng::kTimeEpsilon;
+        if (const int signal = takeEndSignal(ending)) {
+            // Ends like a closed window: the store is written as the engine goes.
+            engine.trace().write("signal", {{"signal", signal == SIGTERM ? "SIGTERM" : "SIGINT"}});
+            engine.end(0);
+            return;
+        }
         if (script) script->apply(engine);
         while (nextShot < shots.size() && shots[nextShot].time <= engine.time() + kTimeEpsilon)
             engine.screenshot(shots[nextShot++].path);

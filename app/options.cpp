@@ -36,7 +36,9 @@ std::string usage() {
            "  --trace FILE           write what happens, one JSON object per line\n"
            "  --screenshot T:FILE    write the screen at T seconds to FILE (repeatable)\n"
            "  --quit-after SECONDS   end after this many seconds\n"
-           "  --seed N               seed for every random choice of the game\n"
+           "  --seed N               seed for every random choice of the game (without it,\n"
+           "                         a fresh one each launch; the trace's first line has it)\n"
+           "  --verbose              also print the game's debug notes on standard error\n"
            "  --host-banner PX       pretend the host shows a banner PX pixels tall (1 to 959):\n"
            "                         each banner request is answered a second later and a\n"
            "                         plain strip stands where the banner would be\n";
@@ -69,6 +71,8 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::stri
             o.version = true;
         } else if (arg == "--headless") {
             o.headless = true;
+        } else if (arg == "--verbose") {
+            o.verbose = true;
         } else if (arg == "--data-dir" || arg == "--content" || arg == "--script" ||
                    arg == "--trace" || arg == "--config") {
             if (!value(v)) return std::nullopt;

@@ -14,6 +14,7 @@ struct Options {
     bool help = false;
     bool version = false;
     bool headless = false;
+    bool verbose = false;     // the game's debug notes on standard error too
     std::string dataDir;      // empty: the player's data folder
     std::string contentDir;   // empty: the built content next to the program
     std::string configPath;   // empty: "release.json" in the content; else relative to the
@@ -26,7 +27,7 @@ struct Options {
     };
     std::vector<Shot> screenshots;
     std::optional<double> quitAfter;  // seconds on the engine clock
-    uint32_t seed = 0;
+    std::optional<uint32_t> seed;     // empty: a fresh seed from the system's entropy
     int hostBanner = 0;  // pixels: the desktop host reports a banner this tall; 0: no banner
 };
 

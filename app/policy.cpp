@@ -2,10 +2,10 @@
 
 #include "action.h"
 #include "engine.h"
-#include "log.h"
 #include "splash.h"
 #include "store.h"
 #include "texture.h"
+#include "trace.h"
 
 namespace bm {
 
@@ -19,7 +19,7 @@ eng::ScenePtr Policy::createScene(Game& game) {
 
 bool Policy::init() {
     game_.engine.textures().removeAll();
-    eng::logLine("policy");
+    game_.engine.trace().debug("policy");
     eng::Store& store = game_.engine.store();
     store.setBool("scaleY", false);
     store.setInt("adData", 0);
@@ -31,14 +31,14 @@ bool Policy::init() {
     store.setInt("useCase", 2);
     store.setInt("load", 5);
     store.setInt("show", 1);
-    eng::logLine("policy");
+    game_.engine.trace().debug("policy");
     return true;
 }
 
 void Policy::onEnterTransitionDidFinish() {
     loadAd::onEnterTransitionDidFinish();
     runAction(eng::sequence({eng::delay(0.4), eng::call([this] {
-                                 eng::logLine("policy splash call");
+                                 game_.engine.trace().debug("policy splash call");
                                  runScene(Splash::createScene(game_));
                              })}));
 }

@@ -2,11 +2,31 @@
 
 #include <jansson.h>
 
+#include <algorithm>
+#include <string_view>
+
 #include "files.h"
 #include "json.h"
 #include "log.h"
+#include "platform.h"
+#include "script.h"
 
 namespace bm {
+
+namespace {
+
+// A content name must stay inside the content: no absolute name and no ".." part.
+bool leavesTheContent(std::string_view name) {
+    if (name.starts_with('/')) return true;
+    for (size_t from = 0; from <= name.size();) {
+        const size_t slash = std::min(name.find('/', from), name.size());
+        if (name.substr(from, slash - from) == "..") return true;
+        from = slash + 1;
+    }
+    return false;
+}
+
+}  // namespace
 
 ReleaseConfig loadReleaseConfig(const eng::Files& files, const std::string& file) {
     ReleaseConfig config;
@@ -41,6 +61,13 @@ ReleaseConfig loadReleaseConfig(const eng::Files& files, const std::string& file
             continue;
         }
         config.*k.field = json_string_value(value);
+    }
+    if (!config.privacyPolicyUrl.empty() && !eng::isWebAddress(config.privacyPolicyUrl) &&
+        leavesTheContent(config.privacyPolicyUrl)) {
+        eng::logLine("CONFIG: " + file + ": 'privacyPolicyUrl' " +
+                     eng::shownToken(config.privacyPolicyUrl) +
+                     " names a file outside the content; no privacy page");
+        config.privacyPolicyUrl.clear();
     }
     if (json_t* gate = json_object_get(doc.get(), "parentalGate")) {
         if (json_is_boolean(gate)) {

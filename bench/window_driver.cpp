@@ -161,7 +161,7 @@ int main(int argc, char** argv) {
         options->contentDir.empty() ? bm::defaultContentDir(argv[0]) : options->contentDir;
     config.dataDir = options->dataDir;
     config.tracePath = options->tracePath;
-    config.seed = options->seed;
+    config.seed = options->seed.value_or(0);  // the same run every time: figures compare
     eng::Engine* running = nullptr;
     uint64_t stepsBefore = 0, drawnBefore = 0;
     std::function<void()> noteScenes;  // set once the engine exists

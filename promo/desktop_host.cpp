@@ -1,13 +1,21 @@
 #include "desktop_host.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "action_base.h"
+#include "disk_sync.h"
 #include "engine.h"
 #include "files.h"
 #include "host_bridge.h"
@@ -46,7 +54,117 @@ std::string photoStem() {
     return std::string("Brindlemoor-") + stamp;
 }
 
+// A hidden name beside the photos, ours alone: the process id keeps two games apart.
+std::string temporaryName(const std::string& stem) {
+    return "." + stem + ".png.part-" + std::to_string(::getpid());
+}
+
+// Removes the temporary files that killed runs left, once they are old enough to be nobody's.
+void sweepStaleParts(const fs::path& folder) {
+    constexpr auto kStale = std::chrono::minutes(10);
+    std::error_code ec;
+    const auto now = fs::file_time_type::clock::now();
+    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!name.starts_with(".Brindlemoor-") || name.find(".png.part-") == std::string::npos)
+            continue;
+        std::error_code timeError;
+        const auto written = fs::last_write_time(it->path(), timeError);
+        if (!timeError && now - written > kStale) fs::remove(it->path(), timeError);
+    }
+}
+
 }  // namespace
+
+std::optional<std::string> writeNewPhoto(const std::string& bytes, const std::string& folder,
+                                         const std::string& stem, const PhotoWriteHook& hook) {
+    constexpr size_t kChunk = 64 << 10;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    sweepStaleParts(folder);
+    const fs::path temp = fs::path(folder) / temporaryName(stem);
+    int number = 0;
+    int err = 0;
+    auto step = [&] {
+        const int fault = hook ? hook(number) : 0;
+        ++number;
+        if (fault != 0) err = fault;
+        return fault == 0;
+    };
+    const char* failed = "create";
+    int fd = -1;
+    if (step()) {
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) err = errno;
+    }
+    std::optional<std::string> saved;
+    if (fd >= 0) {
+        bool ok = true;
+        failed = "write";
+        for (size_t done = 0; ok && done < bytes.size();) {
+            ok = step();
+            if (!ok) break;
+            const ssize_t n =
+                ::write(fd, bytes.data() + done, std::min(kChunk, bytes.size() - done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                err = n < 0 ? errno : EIO;
+                ok = false;
+            } else {
+                done += static_cast<size_t>(n);
+            }
+        }
+        if (ok) {
+            failed = "sync";
+            ok = step() && eng::syncFile(fd, err);
+        }
+        if (ok) {
+            failed = "close";
+            ok = step();
+        }
+        if (::close(fd) != 0 && ok) {
+            err = errno;
+            ok = false;
+        }
+        if (ok) {
+            failed = "link";
+            ok = step();
+        }
+        // link() fails on a taken name instead of replacing it: the next number is tried.
+        for (int n = 1; ok && n < 1000 && !saved; ++n) {
+            const fs::path target =
+                fs::path(folder) /
+                (stem + (n == 1 ? std::string() : "-" + std::to_string(n)) + ".png");
+            if (::link(temp.c_str(), target.c_str()) == 0) {
+                saved = target.string();
+            } else if (errno != EEXIST) {
+                err = errno;
+                ok = false;
+            }
+        }
+        if (ok && !saved) err = EEXIST;
+        // The photo is whole under its name now; a kill from here on leaves only the hidden name.
+        if (saved) {
+            if (!step() || (::unlink(temp.c_str()) != 0 && (err = errno) != 0)) {
+                eng::logLine("HOST: savePhoto: cannot remove " + temp.string() + ": " +
+                             std::strerror(err));
+            }
+            if (!step() || !eng::syncFolder(folder, err)) {
+                eng::logLine("HOST: savePhoto: saved " + *saved +
+                             " but cannot flush its folder to the disk: " + std::strerror(err));
+            }
+        } else {
+            std::error_code removeError;
+            fs::remove(temp, removeError);
+        }
+    }
+    if (!saved) {
+        eng::logLine("HOST: savePhoto: cannot write a new photo in " + folder + " (" + failed +
+                     ": " + std::strerror(err) + ")");
+    }
+    return saved;
+}
 
 std::string picturesFolder() {
     const char* home = std::getenv("HOME");
@@ -119,29 +237,12 @@ void DesktopHost::savePhoto() {
         return;
     }
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const fs::path folder = config_.picturesDir.empty() ? picturesFolder() : config_.picturesDir;
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    const std::string stem = photoStem();
-    for (int n = 1; n < 1000; ++n) {
-        const fs::path target =
-            folder / (stem + (n == 1 ? std::string() : "-" + std::to_string(n)) + ".png");
-        // "x": fails if the file exists, so no photo is ever written over.
-        std::FILE* out = std::fopen(target.c_str(), "wbx");
-        if (!out) {
-            if (fs::exists(target, ec)) continue;
-            break;
-        }
-        const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-        if (std::fclose(out) == 0 && ok) {
-            lastPhoto_ = target.string();
-            eng::logLine("photo saved to " + lastPhoto_);
-            return;
-        }
-        fs::remove(target, ec);
-        break;
+    const std::string folder = config_.picturesDir.empty() ? picturesFolder() : config_.picturesDir;
+    if (auto saved = writeNewPhoto(bytes, folder, photoStem())) {
+        lastPhoto_ = std::move(*saved);
+        // Without the name: it holds the wall-clock time, and the trace keeps to the game's clock.
+        engine_.trace().debug("photo saved");
     }
-    eng::logLine("HOST: savePhoto: cannot write a new photo in " + folder.string());
 }
 
 }  // namespace bm

@@ -2,10 +2,12 @@
 // the captured photo into the player's pictures folder on "savePhoto". With a banner height it
 // stands in for a banner: it answers each "loadAdMobBanner" with parameters one second later
 // (engine clock, main thread) and draws a plain strip where the banner would be. Depends on the
-// engine and the host bridge. It never overwrites a file.
+// engine and the host bridge. It never overwrites a file, and never leaves a half photo.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,19 @@ struct DesktopHostConfig {
 // The player's pictures folder: what `xdg-user-dir PICTURES` names, unless that is only the home
 // folder; else ~/Pictures.
 std::string picturesFolder();
+
+// Called before each step of writing a photo (0 creates the temporary file, then one step per
+// chunk written, then flushing it to the disk, closing, linking it to its name, removing the
+// temporary name, flushing the folder); a non-zero result fails the step with that errno value.
+// For crash and failure tests.
+using PhotoWriteHook = std::function<int(int step)>;
+
+// Writes `bytes` as a new photo "<stem>.png" in `folder`, or "<stem>-2.png" and so on when the
+// name is taken: into a hidden temporary file beside it, flushed to the disk, then linked to the
+// first free name (never replacing a file), then the folder flushed. A process killed at any
+// step leaves no photo or a whole one. Returns the full path, or nullopt after one log line.
+std::optional<std::string> writeNewPhoto(const std::string& bytes, const std::string& folder,
+                                         const std::string& stem, const PhotoWriteHook& hook = {});
 
 class DesktopHost final : public Host {
 public:

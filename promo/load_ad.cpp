@@ -12,6 +12,7 @@
 #include "screen.h"
 #include "sprite.h"
 #include "store.h"
+#include "trace.h"
 
 namespace bm {
 
@@ -103,7 +104,7 @@ void loadAd::showImage() {
             eng::delay(0.2),
             eng::call([game, overlayHandle, menuHandle] {
                 game->engine.store().setBool("isOnLoading", false);
-                eng::logLine("i am back form another hell");
+                game->engine.trace().debug("i am back form another hell");
                 removeOverlay(*game, overlayHandle, menuHandle);
             }),
         }));
@@ -114,7 +115,7 @@ void loadAd::showImage() {
         eng::progressTo(load, 100),
         eng::call([game] {
             game->engine.store().setBool("isOnLoading", false);
-            eng::logLine("i am back form hell");
+            game->engine.trace().debug("i am back form hell");
         }),
         eng::delay(0.2),
         eng::call(

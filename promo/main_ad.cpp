@@ -4,12 +4,12 @@
 #include "engine.h"
 #include "events.h"
 #include "host_bridge.h"
-#include "log.h"
 #include "menu.h"
 #include "platform.h"
 #include "scene_file.h"
 #include "store.h"
 #include "timeline.h"
+#include "trace.h"
 
 namespace bm {
 
@@ -133,7 +133,7 @@ bool mainAd::hits(const eng::Node* node, eng::Vec2 world) const {
 
 bool mainAd::onTouchBegan(const eng::Touch& touch) {
     if (busy_) return false;
-    eng::logLine("inside promotion classs touch");
+    game_.engine.trace().debug("inside promotion classs touch");
     const eng::Vec2 p = touch.location;
     // A closed gate or an open dialog leaves only the dialog's two buttons live.
     if (!isSceneTouchEnable() || dialogOpen_) {

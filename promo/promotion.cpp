@@ -11,6 +11,7 @@
 #include <iterator>
 #include <utility>
 
+#include "action_base.h"
 #include "downloader.h"
 #include "engine.h"
 #include "files.h"
@@ -40,32 +41,49 @@ std::string feedAddress(const std::string& server) {
     return server.back() == '/' ? server + kFeedPath : server + "/" + kFeedPath;
 }
 
-// The width and height from a PNG's header, or false when the file does not start as one.
-bool pngHeader(const std::string& path, uint32_t& width, uint32_t& height) {
-    static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
-    unsigned char head[24];
-    const bool read = std::fread(head, 1, sizeof head, file) == sizeof head;
-    std::fclose(file);
-    if (!read || !std::equal(std::begin(kSignature), std::end(kSignature), head)) return false;
-    auto be32 = [&](int at) {
-        return uint32_t{head[at]} << 24 | uint32_t{head[at + 1]} << 16 |
-               uint32_t{head[at + 2]} << 8 | uint32_t{head[at + 3]};
-    };
-    width = be32(16);
-    height = be32(20);
-    return true;
+uint32_t be32(std::string_view bytes, size_t at) {
+    return uint32_t{static_cast<unsigned char>(bytes[at])} << 24 |
+           uint32_t{static_cast<unsigned char>(bytes[at + 1])} << 16 |
+           uint32_t{static_cast<unsigned char>(bytes[at + 2])} << 8 |
+           uint32_t{static_cast<unsigned char>(bytes[at + 3])};
+}
+
+// Whether the bytes are a PNG whose chunks, from the header to IEND, all lie inside the file,
+// with the picture's width and height. The decoder is never let near a file that ends early:
+// at the end of its input it reads on from stale bytes and can loop for ever.
+bool wholePng(std::string_view bytes, uint32_t& width, uint32_t& height) {
+    static constexpr std::string_view kSignature("\x89PNG\r\n\x1a\n", 8);
+    if (!bytes.starts_with(kSignature) || bytes.size() < 8 + 25) return false;
+    if (be32(bytes, 8) != 13 || bytes.substr(12, 4) != "IHDR") return false;
+    width = be32(bytes, 16);
+    height = be32(bytes, 20);
+    for (size_t at = 8; bytes.size() - at >= 12;) {
+        const uint64_t length = be32(bytes, at);
+        if (length > bytes.size() - at - 12) return false;  // runs past the end
+        if (bytes.substr(at + 4, 4) == "IEND") return true;
+        at += 12 + static_cast<size_t>(length);
+    }
+    return false;
 }
 
 }  // namespace
 
 bool isShowablePicture(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    std::string bytes;
+    char buffer[16384];
+    size_t got;
+    while (bytes.size() <= kMaxPicture && (got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        bytes.append(buffer, got);
+    const bool read = !std::ferror(file) && bytes.size() <= kMaxPicture;
+    std::fclose(file);
     uint32_t width = 0, height = 0;
-    if (!pngHeader(path, width, height)) return false;
+    if (!read || !wholePng(bytes, width, height)) return false;
     if (width == 0 || height == 0 || width > kMaxPictureSide || height > kMaxPictureSide)
         return false;
-    SDL_Surface* pixels = IMG_Load(path.c_str());
+    SDL_Surface* pixels =
+        IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
     if (!pixels) return false;
     SDL_FreeSurface(pixels);
     return true;
@@ -165,22 +183,32 @@ void Promotion::callForLinks() {
     if (game_.engine.store().getBool("downloadBigBanner")) return;
     const std::string address = feedAddress(game_.release.promotionServer);
     if (address.empty()) return;  // no promotion server in this build
+    if (roundDone_ || transfersInFlight() > 0) return;
+    if (failedRounds_ > 0 && game_.engine.time() + eng::kTimeEpsilon < retryAt_) return;
+    ++round_;
     makeClients();
     ++feedsInFlight_;
-    http_->get(
-        {.url = address, .tag = kFeedTag, .connectTimeout = kConnectTimeout, .maxBody = kMaxFeed},
-        [this](const eng::HttpResponse& response) {
-            --feedsInFlight_;
-            onHttpRequestCompletedBigBanner(response);
-        });
+    http_->get({.url = address,
+                .tag = kFeedTag,
+                .connectTimeout = kConnectTimeout,
+                .maxBody = kMaxFeed,
+                .logFailure = false},
+               [this](const eng::HttpResponse& response) {
+                   --feedsInFlight_;
+                   onHttpRequestCompletedBigBanner(response);
+               });
     schedulePump();
 }
 
 void Promotion::onHttpRequestCompletedBigBanner(const eng::HttpResponse& response) {
-    // A failed request has been logged by the client; the next popup asks again.
-    if (!response.ok) return;
+    const std::string address = feedAddress(game_.release.promotionServer);
+    if (!response.ok) {
+        roundFailed("feed:" + response.error,
+                    "PROMO: cannot get the promotion feed " + address + ": " + response.error);
+        return;
+    }
     if (response.body.empty()) {
-        eng::logLine("PROMO: the promotion feed is empty");
+        roundFailed("feed:empty", "PROMO: the promotion feed is empty");
         return;
     }
     eng::Store& store = game_.engine.store();
@@ -190,7 +218,8 @@ void Promotion::onHttpRequestCompletedBigBanner(const eng::HttpResponse& respons
     landscapes_ = getData(feed, "landscape");
     links_ = getData(feed, "link");
     if (portraits_.empty() || landscapes_.empty() || links_.empty()) {
-        eng::logLine("PROMO: the promotion feed lacks a portrait, landscape or link; ignored");
+        roundFailed("feed:lacks",
+                    "PROMO: the promotion feed lacks a portrait, landscape or link; ignored");
         return;
     }
     // A feed with one entry of a kind uses it for both.
@@ -220,6 +249,7 @@ void Promotion::downloadImageFromUrlForNewClient(const std::vector<std::string>&
     }
     makeClients();
     downloader_->setConnectTimeout(kConnectTimeout);
+    downloader_->setLogFailures(false);  // errorCallback reports them, once per kind
     unitsInFlight_ += static_cast<int>(units.size());
     downloader_->startBatch(std::move(units), batchId);
     schedulePump();
@@ -235,17 +265,29 @@ void Promotion::successCallback(const std::string& url, const std::string& path,
             showable_.erase(path);
             std::error_code ec;
             std::filesystem::remove(path, ec);
-            eng::logLine("PROMO: " + url + " is not a picture we can show; " + path + " discarded");
+            roundFailed("picture:unshowable",
+                        "PROMO: " + url + " is not a picture we can show; " + path + " discarded");
         }
     }
     if (id != kBatchId) return;
     for (const std::string& file : destinationPaths())
         if (!showable_.contains(file)) return;  // the popup keeps its own picture
     game_.engine.store().setBool("downloadBigBanner", true);
+    roundDone_ = true;
+}
+
+void Promotion::roundFailed(const std::string& kind, const std::string& line) {
+    if (loggedKinds_.insert(kind).second) eng::logLine(line);
+    if (lastFailedRound_ == round_) return;
+    lastFailedRound_ = round_;
+    ++failedRounds_;
+    double wait = kFirstRetry;
+    for (int i = 1; i < failedRounds_ && wait < kLongestRetry; ++i) wait *= 2;
+    retryAt_ = game_.engine.time() + std::min(wait, kLongestRetry);
 }
 
 void Promotion::errorCallback(const std::string& error) {
-    (void)error;  // the client has logged it
+    roundFailed("picture:" + error, "PROMO: cannot download a promotion picture: " + error);
     ++callbacks_;
     if (callbacks_ != 1) return;
     eng::Store& store = game_.engine.store();

@@ -21,8 +21,8 @@ class Downloader;
 
 namespace bm {
 
-// True when the file is a picture the game can show: a PNG of at most 4096 x 4096 pixels whose
-// pixels decode. Reads the whole file.
+// True when the file is a picture the game can show: a PNG of at most 8 MiB and 4096 x 4096
+// pixels whose chunks all lie inside the file and whose pixels decode. Reads the whole file.
 bool isShowablePicture(const std::string& path);
 
 class Promotion {
@@ -44,7 +44,9 @@ public:
     Promotion& operator=(const Promotion&) = delete;
 
     // Asks the server for the feed unless "downloadBigBanner" says the pictures are already here
-    // (or no server is configured). Connect timeout 4 s.
+    // (or no server is configured). Once per run: again only after a round that failed (the feed
+    // or a picture), and then not before a back-off of 30 s, doubled at each failure up to
+    // 10 minutes (engine clock). Connect timeout 4 s.
     void callForLinks();
     // The feed's answer: stores the text, extracts the portrait, landscape and link lists, stores
     // the links and starts the picture batch "portrait1". A failed or empty answer, or a feed
@@ -61,6 +63,10 @@ public:
     void successCallback(const std::string& url, const std::string& path, const std::string& id);
     // A unit failed. The run's first notification being an error forgets the stored feed.
     void errorCallback(const std::string& error);
+
+    // Back-off after the first failed round and the longest one, seconds.
+    static constexpr double kFirstRetry = 30;
+    static constexpr double kLongestRetry = 600;
 
     // The texts of every element `tag` in `text`, in order: each runs from after the '>' that
     // follows "<tag" to the next "</tag". No entity decoding, no nesting, attributes skipped.
@@ -86,6 +92,9 @@ private:
     void schedulePump();
     void pump();
     std::vector<std::string> destinationPaths() const;
+    // The round asked now failed: the next waits out the back-off. The line is logged once per
+    // kind of failure in the run.
+    void roundFailed(const std::string& kind, const std::string& line);
 
     static std::unique_ptr<Promotion> s_instance;
 
@@ -97,6 +106,12 @@ private:
     int feedsInFlight_ = 0;
     int unitsInFlight_ = 0;
     bool pumpScheduled_ = false;
+    int round_ = 0;           // rounds asked in this run
+    bool roundDone_ = false;  // one succeeded: nothing more to ask
+    int failedRounds_ = 0;
+    int lastFailedRound_ = 0;  // a round's several failures count once
+    double retryAt_ = 0;       // engine seconds
+    std::set<std::string> loggedKinds_;
     std::vector<std::string> portraits_;
     std::vector<std::string> landscapes_;
     std::vector<std::string> links_;

@@ -168,7 +168,10 @@ void Downloader::startBatch(std::vector<DownloadUnit> units, std::string batchId
         };
         auto sink = std::make_unique<FileSink>(unit.destinationPath,
                                                temporaryName(unit.destinationPath), report);
-        HttpRequest req{.url = unit.sourceUrl, .tag = unit.customId, .maxBody = maxFileSize_};
+        HttpRequest req{.url = unit.sourceUrl,
+                        .tag = unit.customId,
+                        .maxBody = maxFileSize_,
+                        .logFailure = logFailures_};
         // The client stays silent once it is gone, and it goes with this object.
         client_.stream(std::move(req), std::move(sink),
                        [this, batch, unit](const HttpResponse& r) { finished(*batch, unit, r); });

@@ -38,6 +38,9 @@ public:
     void setTotalTimeout(double seconds);
     // Largest file accepted for later units, bytes (256 MiB at first); a longer one fails.
     void setMaxFileSize(size_t bytes);
+    // Whether the client logs the failures of later units (yes at first); without, onError is
+    // the only word of one.
+    void setLogFailures(bool log) { logFailures_ = log; }
     // Starts every unit (side by side, as the client's limit allows). Each success gives
     // onSuccess(source, destination, customId); once all have succeeded, onSuccess("", "", batchId)
     // follows. A failed unit gives onError and the batch then never reports success. An empty batch
@@ -64,6 +67,7 @@ private:
     TaskQueue& queue_;
     std::shared_ptr<int> alive_;  // notifications hold a weak copy and stay silent once it is gone
     size_t maxFileSize_ = size_t{256} << 20;
+    bool logFailures_ = true;
     std::mt19937_64 random_;
     HttpClient client_;  // last member, so its worker is joined before the rest goes
 };

@@ -289,7 +289,7 @@ private:
             r.error = "could not start the transfer";
         }
         t.sink->finish(r);
-        if (!r.ok) logLine("HTTP: GET " + t.req.url + " failed: " + r.error);
+        if (!r.ok && t.req.logFailure) logLine("HTTP: GET " + t.req.url + " failed: " + r.error);
         queue_.post([alive = t.alive, done = std::move(t.done), r = std::move(r)] {
             if (!alive.expired()) done(r);
         });
@@ -329,7 +329,7 @@ void HttpClient::stream(HttpRequest req, std::unique_ptr<HttpSink> sink,
         r.tag = req.tag;
         r.error = "scheme not allowed (only http and https)";
         sink->finish(r);
-        logLine("HTTP: GET " + req.url + " failed: " + r.error);
+        if (req.logFailure) logLine("HTTP: GET " + req.url + " failed: " + r.error);
         queue_.post([alive = std::weak_ptr<int>(alive_), done = std::move(done), r = std::move(r)] {
             if (!alive.expired()) done(r);
         });

@@ -21,6 +21,7 @@ struct HttpRequest {
     double connectTimeout = 0;  // seconds; 0 = the client's default
     size_t maxBody = 4 << 20;   // bytes; a longer body fails the request
     double totalTimeout = 0;    // seconds for the whole transfer; 0 = the client's default
+    bool logFailure = true;     // false: the caller reports a failure its own way
 };
 
 struct HttpResponse {

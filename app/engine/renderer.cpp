@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "disk_sync.h"
 #include "log.h"
 
 namespace eng {
@@ -380,6 +381,9 @@ std::string writeRgbPng(const std::string& path, int w, int h, const std::vector
     png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
     png_destroy_write_struct(&png, &info);
     if (std::fflush(file.get()) != 0) return "cannot write it";
+    // On the disk before the rename puts it in place: a power cut leaves the old file or this one.
+    if (int err = 0; !syncFile(fileno(file.get()), err))
+        return std::string("cannot flush it to the disk: ") + std::strerror(err);
     return {};
 }
 
@@ -407,6 +411,10 @@ bool Renderer::savePng(const std::string& path) {
     } else if (std::filesystem::rename(temp, path, ec); ec) {
         logLine("CAPTURE: cannot replace " + path + ": " + ec.message());
         ok = false;
+    } else if (int err = 0; !syncFolder(folderOf(path), err)) {
+        // In place already: only the new name may be lost to a power cut.
+        logLine("CAPTURE: wrote " + path +
+                " but cannot flush its folder to the disk: " + std::strerror(err));
     }
     if (!ok) std::filesystem::remove(temp, ec);
     return ok;

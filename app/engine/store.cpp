@@ -19,6 +19,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "disk_sync.h"
 #include "json.h"
 #include "log.h"
 
@@ -276,9 +277,9 @@ bool Store::step(int& number, int& err) {
     return false;
 }
 
-// Writes the whole store to a temporary file beside the real one, then renames it over the
-// real name: a process killed at any moment leaves either the old or the new file. No fsync,
-// on purpose: this guards against crashes of the game, not against power loss.
+// Writes the whole store to a temporary file beside the real one, flushes it to the disk,
+// renames it over the real name and flushes the folder, as a database does: a process killed or
+// a power cut at any moment leaves either the old or the new file whole.
 void Store::flush() {
     if (!pending_) return;
     pending_ = false;  // a failure waits for the next change rather than retrying every frame
@@ -318,6 +319,10 @@ void Store::flush() {
             done += static_cast<size_t>(n);
         }
         if (ok) {
+            failed = "sync";
+            ok = step(number, err) && syncFile(fd, err);
+        }
+        if (ok) {
             failed = "close";
             ok = step(number, err);
         }
@@ -332,6 +337,12 @@ void Store::flush() {
         }
         if (ok) {
             ++writes_;
+            // The new file is in place; only its name may not yet be on the disk.
+            if (!step(number, err) || !syncFolder(folderOf(path_), err)) {
+                logOnce("sync-folder:" + std::to_string(err),
+                        "STORE: saved " + path_ + " but cannot flush its folder to the disk (" +
+                            std::strerror(err) + ")");
+            }
             return;
         }
         std::remove(temp.c_str());

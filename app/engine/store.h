@@ -1,6 +1,7 @@
 // The persistent key-value store (settings, progress): typed values kept in memory and written
-// as one JSON object to a file, at most once a frame, by atomic replace. Depends on jansson and
-// log.h. It is not thread-safe, keeps no history and does not share its file with another Store.
+// as one JSON object to a file, at most once a frame, by an atomic replace flushed to the disk.
+// Depends on jansson, disk_sync.h and log.h. It is not thread-safe, keeps no history and does
+// not share its file with another Store.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +19,9 @@ public:
     // Called after each set with the key and the new value as JSON text ("true", "3", "\"a\"").
     using Observer = std::function<void(const std::string& key, const std::string& jsonValue)>;
     // Called before each step of a file write (0 creates the temporary file, then one step per
-    // chunk written, then closing, then the rename); a non-zero result fails the step with that
-    // errno value. For crash and failure tests.
+    // chunk written, then flushing it to the disk, closing, the rename, and last flushing the
+    // folder); a non-zero result fails the step with that errno value. For crash and failure
+    // tests.
     using WriteHook = std::function<int(int step)>;
 
     // A settings file larger than this is refused at load (kept beside it as ".bad") and never

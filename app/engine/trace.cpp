@@ -112,6 +112,11 @@ void Trace::write(std::string_view event, std::initializer_list<TraceField> fiel
     if (keep_) records_.push_back(std::move(record));
 }
 
+void Trace::debug(std::string_view text) {
+    write("debug", {{"text", text}});
+    if (verbose_) logLine(text);
+}
+
 std::vector<const TraceRecord*> Trace::find(std::string_view event) const {
     std::vector<const TraceRecord*> found;
     for (const TraceRecord& record : records_) {

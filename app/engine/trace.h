@@ -56,6 +56,10 @@ public:
     bool keepsRecords() const { return keep_; }
     // Sets the time source (simulated seconds); without one every record is at time 0.
     void setClock(std::function<double()> now);
+    // Whether debug() also writes its text to standard error (--verbose); off by default.
+    void setVerbose(bool verbose) { verbose_ = verbose; }
+    // A developer's note: a "debug" record with the text, and a log line only when verbose.
+    void debug(std::string_view text);
     // Records one event and writes it as one flushed line; "t" and "event" are not field keys.
     void write(std::string_view event, std::initializer_list<TraceField> fields);
 
@@ -79,6 +83,7 @@ private:
     std::function<double()> clock_;
     std::vector<TraceRecord> records_;
     bool keep_ = false;
+    bool verbose_ = false;
     uint64_t count_ = 0;
     double lastTime_ = 0;
 };

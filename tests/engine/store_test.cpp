@@ -378,7 +378,8 @@ TEST_F(StoreTest, WriteKilledAtEveryStepLeavesTheOldOrTheNewFileWhole) {
         testing::internal::CaptureStderr();
         Store next(file);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");  // read whole, nothing moved aside
-        EXPECT_EQ(stateOf(next), killAt == steps ? 2 : 1);
+        // The last step flushes the folder: the new file is in place before it.
+        EXPECT_EQ(stateOf(next), killAt >= steps - 1 ? 2 : 1);
         EXPECT_FALSE(fs::exists(file + ".corrupt-1"));
     }
 }
@@ -399,7 +400,8 @@ TEST_F(StoreTest, FailedWriteStepKeepsTheOldFileAndTriesAgainAtTheNextChange) {
     }
     ASSERT_GE(steps, 6);
 
-    for (int failAt = 0; failAt < steps; ++failAt) {
+    // Up to the rename; the folder's flush, after it, is below.
+    for (int failAt = 0; failAt < steps - 1; ++failAt) {
         SCOPED_TRACE("failed at step " + std::to_string(failAt));
         fs::remove(file);
         {
@@ -427,6 +429,56 @@ TEST_F(StoreTest, FailedWriteStepKeepsTheOldFileAndTriesAgainAtTheNextChange) {
         store.setInt("tries", 1);
         store.flush();
         EXPECT_EQ(stateOf(Store(file)), 2);
+    }
+}
+
+TEST_F(StoreTest, TheFileReachesTheDiskBeforeTheRenameAndTheFolderAfterIt) {
+    const std::string file = path("settings.json");
+    int steps = 0;
+    {
+        Store store(file);
+        setNew(store);
+        store.setWriteHook([&](int step) {
+            steps = std::max(steps, step + 1);
+            return 0;
+        });
+        store.flush();
+    }
+    // create, the chunks, flush the file, close, rename, flush the folder.
+    std::vector<std::string> names = {"create"};
+    for (int i = 0; i < steps - 5; ++i) names.push_back("write");
+    for (const char* name : {"sync", "close", "rename", "folder"}) names.push_back(name);
+    ASSERT_EQ(static_cast<int>(names.size()), steps);
+
+    for (int failAt = 0; failAt < steps; ++failAt) {
+        const std::string& name = names[static_cast<size_t>(failAt)];
+        SCOPED_TRACE("failed at step " + std::to_string(failAt) + " (" + name + ")");
+        fs::remove(file);
+        {
+            Store old(file);
+            setOld(old);
+        }
+        Store store(file);
+        setNew(store);
+        store.setWriteHook([failAt](int step) { return step == failAt ? EIO : 0; });
+        testing::internal::CaptureStderr();
+        store.flush();
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(countLines(log), 1) << log;
+        if (name == "folder") {
+            // The new file is in place; only its name may be lost to a power cut.
+            EXPECT_NE(log.find("STORE: saved " + file + " but cannot flush its folder"),
+                      std::string::npos)
+                << log;
+            EXPECT_EQ(stateOf(Store(file)), 2);
+            EXPECT_EQ(store.writes(), 1u);
+        } else {
+            EXPECT_NE(log.find("(" + name + " " + file + ".tmp: " + std::strerror(EIO)),
+                      std::string::npos)
+                << log;
+            EXPECT_EQ(stateOf(Store(file)), 1);
+            EXPECT_EQ(store.writes(), 0u);
+        }
     }
 }
 

@@ -4,9 +4,13 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
+#include <thread>
 
 #include "harness.h"
 
@@ -27,13 +31,23 @@ std::string slurp(const fs::path& p) {
     return s.str();
 }
 
-// Runs the program with these arguments in working folder `cwd` (empty: the test's own);
-// stdout and stderr go to files in `dir`.
-Outcome run(const fs::path& dir, std::vector<std::string> args, const fs::path& cwd = {}) {
+// Starts the program with these arguments in working folder `cwd` (empty: the test's own),
+// with the environment less the variables named in `unset`; stdout and stderr go to files in
+// `dir`. Gives the process id, or 0.
+pid_t start(const fs::path& dir, std::vector<std::string> args, const fs::path& cwd = {},
+            const std::vector<std::string>& unset = {}) {
     args.insert(args.begin(), BM_PROGRAM);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string_view entry = *e;
+        bool dropped = false;
+        for (const std::string& name : unset) dropped |= entry.starts_with(name + "=");
+        if (!dropped) env.push_back(*e);
+    }
+    env.push_back(nullptr);
     const std::string out = (dir / "out.txt").string(), err = (dir / "err.txt").string();
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
@@ -41,16 +55,45 @@ Outcome run(const fs::path& dir, std::vector<std::string> args, const fs::path& 
     posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&fa, cwd.c_str());
     pid_t pid = 0;
-    Outcome r;
-    if (posix_spawn(&pid, BM_PROGRAM, &fa, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    if (posix_spawn(&pid, BM_PROGRAM, &fa, nullptr, argv.data(), env.data()) != 0) pid = 0;
     posix_spawn_file_actions_destroy(&fa);
-    r.out = slurp(out);
-    r.err = slurp(err);
+    return pid;
+}
+
+// Waits for a started program for at most `seconds` of wall time (then kills it: code -1).
+Outcome finish(const fs::path& dir, pid_t pid, double seconds = 120) {
+    Outcome r;
+    if (pid > 0) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        int status = 0;
+        pid_t done = 0;
+        while ((done = waitpid(pid, &status, WNOHANG)) == 0 &&
+               std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (done == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        } else {
+            r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+    }
+    r.out = slurp(dir / "out.txt");
+    r.err = slurp(dir / "err.txt");
     return r;
+}
+
+// Runs the program to its end (see start).
+Outcome run(const fs::path& dir, std::vector<std::string> args, const fs::path& cwd = {},
+            const std::vector<std::string>& unset = {}) {
+    return finish(dir, start(dir, std::move(args), cwd, unset));
+}
+
+// The first line of a file.
+std::string firstLine(const fs::path& p) {
+    std::ifstream f(p);
+    std::string line;
+    std::getline(f, line);
+    return line;
 }
 
 struct Cli : ::testing::Test {
@@ -157,7 +200,10 @@ TEST_F(Cli, AHeadlessRunWritesItsTraceAndScreenshotsAndQuits) {
                             "1"});
     EXPECT_EQ(r.code, 0) << r.err;
     const std::string lines = slurp(trace);
-    EXPECT_EQ(lines.rfind("{\"t\": 0.0, \"event\": \"store\", \"key\": \"justOnce\"", 0), 0u) << lines;
+    EXPECT_EQ(lines.rfind("{\"t\": 0.0, \"event\": \"launch\", \"seed\": ", 0), 0u) << lines;
+    EXPECT_NE(lines.find("\n{\"t\": 0.0, \"event\": \"store\", \"key\": \"justOnce\""),
+              std::string::npos)
+        << lines;
     EXPECT_NE(lines.find("{\"t\": 0.0, \"event\": \"scene\", \"name\": \"Policy\"}"), std::string::npos)
         << lines;
     EXPECT_NE(lines.find("{\"t\": 0.5, \"event\": \"screenshot\", \"path\": \"" + shot.string() +
@@ -177,4 +223,96 @@ TEST_F(Cli, TheWholeLaunchIsInTheTrace) {
                              "{\"t\": 0.4, \"event\": \"scene\", \"name\": \"Splash\"}",
                              "{\"t\": 5.3, \"event\": \"scene\", \"name\": \"MainMenu\"}"})
         EXPECT_NE(lines.find(line), std::string::npos) << line << "\n" << lines;
+}
+
+TEST_F(Cli, EachLaunchDrawsAFreshSeedUnlessOneIsGiven) {
+    const std::regex launch(
+        R"(\{"t": 0\.0, "event": "launch", "seed": (\d+), "seedGiven": (true|false)\})");
+    const struct {
+        std::vector<std::string> seed;
+        const char* given;
+    } cases[] = {{{}, "false"},
+                 {{}, "false"},
+                 {{"--seed", "4000000000"}, "true"},
+                 {{"--seed", "4000000000"}, "true"}};
+    std::vector<std::string> seeds;
+    for (const auto& c : cases) {
+        const fs::path trace = dir / ("t" + std::to_string(seeds.size()) + ".jsonl");
+        std::vector<std::string> args = {"--headless", "--data-dir",   (dir / "data").string(),
+                                         "--trace",    trace.string(), "--quit-after",
+                                         "0.1"};
+        args.insert(args.end(), c.seed.begin(), c.seed.end());
+        const Outcome r = run(dir, args);
+        EXPECT_EQ(r.code, 0) << r.err;
+        const std::string line = firstLine(trace);
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(line, m, launch)) << line;
+        EXPECT_EQ(m[2], c.given) << line;
+        seeds.push_back(m[1]);
+    }
+    EXPECT_NE(seeds[0], seeds[1]);  // two launches, two seeds
+    EXPECT_EQ(seeds[2], "4000000000");
+    EXPECT_EQ(seeds[3], "4000000000");
+}
+
+TEST_F(Cli, ThePlaysDebugNotesGoToTheTraceAndToStandardErrorOnlyWhenVerbose) {
+    const std::vector<std::string> notes = {"policy", "policy splash call", "app delegate"};
+    for (const bool verbose : {false, true}) {
+        SCOPED_TRACE(verbose ? "--verbose" : "quiet");
+        const fs::path trace = dir / (verbose ? "verbose.jsonl" : "quiet.jsonl");
+        std::vector<std::string> args = {"--headless", "--data-dir",   (dir / "data").string(),
+                                         "--trace",    trace.string(), "--quit-after",
+                                         "7"};
+        if (verbose) args.push_back("--verbose");
+        const Outcome r = run(dir, args);
+        EXPECT_EQ(r.code, 0) << r.err;
+        const std::string lines = slurp(trace);
+        for (const std::string& note : notes) {
+            EXPECT_NE(lines.find("\"event\": \"debug\", \"text\": \"" + note + "\"}"),
+                      std::string::npos)
+                << note;
+            EXPECT_EQ(r.err.find(note + "\n") != std::string::npos, verbose) << r.err;
+        }
+        if (!verbose) {
+            EXPECT_EQ(r.err, "");  // a normal launch prints nothing
+        }
+    }
+}
+
+TEST_F(Cli, WithoutADisplayAWindowRunIsOneErrorLineAndExitCodeTwo) {
+    // --quit-after only bounds a run that wrongly goes on without a window.
+    const Outcome r = run(dir, {"--data-dir", (dir / "data").string(), "--quit-after", "3"}, {},
+                          {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+    EXPECT_EQ(r.code, 2) << r.err;
+    EXPECT_EQ(r.err.rfind("brindlemoor: no display to open the window on (", 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "data" / "settings.json"));  // nothing started
+}
+
+TEST_F(Cli, SigtermAndSigintEndAHeadlessRunCleanly) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        const std::string name = signal == SIGTERM ? "SIGTERM" : "SIGINT";
+        SCOPED_TRACE(name);
+        const fs::path data = dir / name, trace = dir / (name + ".jsonl");
+        // No --quit-after: only the signal ends it.
+        const pid_t pid =
+            start(dir, {"--headless", "--data-dir", data.string(), "--trace", trace.string()});
+        ASSERT_GT(pid, 0);
+        // Once the main menu is up, the game is well under way.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (slurp(trace).find("\"name\": \"MainMenu\"") == std::string::npos &&
+               std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        kill(pid, signal);
+        const Outcome r = finish(dir, pid, 20);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        const std::string lines = slurp(trace);
+        const size_t last = lines.rfind("\"event\": ");
+        ASSERT_NE(last, std::string::npos);
+        EXPECT_EQ(lines.substr(last), "\"event\": \"signal\", \"signal\": \"" + name + "\"}\n");
+        // The store is whole on disk, with what the launch set.
+        EXPECT_NE(slurp(data / "settings.json").find("\"justOnce\": true"), std::string::npos);
+        EXPECT_FALSE(fs::exists(data / "settings.json.tmp"));
+    }
 }

@@ -3,8 +3,13 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -19,6 +24,7 @@
 #include "store.h"
 
 using namespace eng;
+using bm::writeNewPhoto;
 namespace fs = std::filesystem;
 
 namespace {
@@ -89,6 +95,148 @@ TEST(DesktopHost, SavePhotoWithoutACaptureSavesNothing) {
     EXPECT_EQ(log.rfind("HOST: savePhoto: no captured photo at ", 0), 0u) << log;
     EXPECT_EQ(h.app().desktopHost().lastPhoto(), "");
     EXPECT_FALSE(fs::exists(fs::path(h.dataDir()) / "Pictures"));
+}
+
+namespace {
+
+// Bytes enough for several write steps, none of them alike.
+std::string photoBytes() {
+    std::string bytes(200 << 10, '\0');
+    uint32_t x = 2463534242u;
+    for (char& c : bytes) {
+        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+        c = static_cast<char>(x);
+    }
+    return bytes;
+}
+
+// The photos in a folder (hidden temporary files aside).
+std::vector<fs::path> photosIn(const fs::path& folder) {
+    std::vector<fs::path> found;
+    std::error_code ec;
+    for (const auto& f : fs::directory_iterator(folder, ec))
+        if (f.path().filename().string().front() != '.') found.push_back(f.path());
+    return found;
+}
+
+// The steps of writing `bytes` as a photo, counted in a dry run.
+int photoSteps(const std::string& bytes, const fs::path& folder) {
+    int steps = 0;
+    writeNewPhoto(bytes, folder.string(), "Brindlemoor-dry", [&](int step) {
+        steps = std::max(steps, step + 1);
+        return 0;
+    });
+    return steps;
+}
+
+// What each step of a photo write does, in order.
+std::vector<std::string> photoStepNames(int steps) {
+    std::vector<std::string> names = {"create"};
+    for (int i = 0; i < steps - 6; ++i) names.push_back("write");
+    for (const char* name : {"sync", "close", "link", "unlink", "folder"}) names.push_back(name);
+    return names;
+}
+
+}  // namespace
+
+TEST(DesktopHost, APhotoWriterKilledAtAnyStepLeavesNoPhotoOrAWholeOne) {
+    TempDir dir;
+    const std::string bytes = photoBytes();
+    const int steps = photoSteps(bytes, dir.path / "dry");
+    const std::vector<std::string> names = photoStepNames(steps);
+    ASSERT_EQ(static_cast<int>(names.size()), steps);
+    ASSERT_GE(steps, 10);  // four chunks at least
+    const int link = steps - 3;
+
+    // One child per step, killed just before it; and one killed after the whole write.
+    for (int killAt = 0; killAt <= steps; ++killAt) {
+        const std::string step = killAt < steps ? names[static_cast<size_t>(killAt)] : "done";
+        SCOPED_TRACE("killed before step " + std::to_string(killAt) + " (" + step + ")");
+        const fs::path folder = dir.path / ("kill-" + std::to_string(killAt));
+        fs::create_directories(folder);
+        // A photo of the same second is there already: the new one must not touch it.
+        std::ofstream(folder / "Brindlemoor-s.png", std::ios::binary) << "earlier";
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            writeNewPhoto(bytes, folder.string(), "Brindlemoor-s", [killAt](int s) {
+                if (s == killAt) raise(SIGKILL);
+                return 0;
+            });
+            raise(SIGKILL);  // after the write: no clean-up either way
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        EXPECT_EQ(slurp(folder / "Brindlemoor-s.png"), "earlier");
+        const auto photos = photosIn(folder);
+        const bool whole = photos.size() == 2 && slurp(folder / "Brindlemoor-s-2.png") == bytes;
+        EXPECT_TRUE(photos.size() == 1 || whole) << photos.size() << " files";
+        EXPECT_EQ(whole, killAt > link);
+        std::printf("kill before %-6s (step %2d): %s\n", step.c_str(), killAt,
+                    whole                ? "whole photo"
+                    : photos.size() == 1 ? "no photo"
+                                         : "TORN");
+    }
+}
+
+TEST(DesktopHost, ASaveCutShortByTheFileSizeLimitLeavesNoHalfPhoto) {
+    bmtest::Harness h;
+    const fs::path pictures = fs::path(h.dataDir()) / "Pictures";
+    const std::string bytes = photoBytes();
+    std::ofstream(h.engine().files().writablePath() + "GalleryImageName.png", std::ios::binary)
+        << bytes;
+    // The system kills a process that writes past its file size limit: here, inside the copy.
+    for (const rlim_t limit :
+         {rlim_t{1}, rlim_t{4096}, rlim_t{65536}, rlim_t{65537}, rlim_t{bytes.size() - 1}}) {
+        SCOPED_TRACE("file size limit " + std::to_string(limit));
+        fs::remove_all(pictures);
+        fs::create_directories(pictures);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const rlimit noCore{0, 0}, size{limit, limit};
+            setrlimit(RLIMIT_CORE, &noCore);
+            setrlimit(RLIMIT_FSIZE, &size);
+            h.game().host.SendMessageWithParams("savePhoto");
+            raise(SIGKILL);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+        for (const fs::path& photo : photosIn(pictures))
+            EXPECT_EQ(slurp(photo).size(), bytes.size()) << "torn: " << photo;
+    }
+}
+
+TEST(DesktopHost, APhotoWriteStepThatFailsLeavesNothingBehind) {
+    TempDir dir;
+    const std::string bytes = photoBytes();
+    const int steps = photoSteps(bytes, dir.path / "dry");
+    const std::vector<std::string> names = photoStepNames(steps);
+    const int link = steps - 3;
+    for (int failAt = 0; failAt < steps; ++failAt) {
+        const std::string& step = names[static_cast<size_t>(failAt)];
+        SCOPED_TRACE("failed at step " + std::to_string(failAt) + " (" + step + ")");
+        const fs::path folder = dir.path / ("fail-" + std::to_string(failAt));
+        testing::internal::CaptureStderr();
+        const auto saved = writeNewPhoto(bytes, folder.string(), "Brindlemoor-f",
+                                         [failAt](int s) { return s == failAt ? ENOSPC : 0; });
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        EXPECT_NE(log.find(std::strerror(ENOSPC)), std::string::npos) << log;
+        if (failAt <= link) {
+            EXPECT_FALSE(saved);
+            EXPECT_NE(log.find("(" + step + ": "), std::string::npos) << log;
+            EXPECT_TRUE(fs::is_empty(folder));  // the temporary file is gone too
+        } else {
+            // Whole under its name already; only the tidying after it failed.
+            ASSERT_TRUE(saved);
+            EXPECT_EQ(slurp(*saved), bytes);
+        }
+    }
 }
 
 TEST(DesktopHost, AStandInBannerAnswersParameterisedRequestsOneSecondLater) {

@@ -2,7 +2,11 @@
 // closed by its cross and by nothing else, once; and what making one does to a menu and the gate.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -52,6 +56,33 @@ TEST(PrivacyPopup, ShowsThePrivacyPageInItsFrameAndScrollsWithTheFinger) {
     r.h.drag({{320, 300}, {320, 360}, {320, 420}, {320, 480}});
     EXPECT_GT(page->scrollOffset(), 100.0f);
     EXPECT_TRUE(popup->isOpen());
+}
+
+TEST(PrivacyPopup, APageNameLeadingOutOfTheContentShowsNoFileOfTheMachine) {
+    // A file of ours outside the content, named through enough ".." parts to reach the root.
+    std::string folder = (std::filesystem::temp_directory_path() / "bm-privacy-XXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    const std::filesystem::path data = folder;
+    std::ofstream(data / "secret.html") << "<p>not for children</p>";
+    std::string page;
+    for (const auto& part : std::filesystem::path(bmtest::contentDir()).relative_path()) {
+        (void)part;
+        page += "../";
+    }
+    page += (data / "secret.html").relative_path().string();
+    {
+        testing::internal::CaptureStderr();
+        MenuRun r({.dataDir = (data / "run").string(),
+                   .releaseJson = bmtest::releaseSettings(false, page)});
+        bm::RssAppsPolicy* popup = openPopup(r);
+        const std::string log = testing::internal::GetCapturedStderr();
+        ASSERT_NE(popup, nullptr);
+        ASSERT_NE(popup->pageView(), nullptr);
+        EXPECT_EQ(popup->pageView()->state(), eng::WebView::State::Failed);
+        EXPECT_EQ(popup->pageView()->text().find("not for children"), std::string::npos);
+        EXPECT_NE(log.find("outside the content"), std::string::npos) << log;
+    }
+    std::filesystem::remove_all(data);
 }
 
 TEST(PrivacyPopup, ThePageSaysWhatTheGameShowsOpensAndKeeps) {

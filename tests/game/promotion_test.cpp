@@ -246,6 +246,7 @@ TEST_F(PromotionTest, AShortFeedLetsTheFirstOfAKindStandInForTheSecond) {
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
+        bm::Promotion::release(game);  // each case is a launch of its own
         store().setBool("downloadBigBanner", false);
         server.reply(kFeedPath, answer(200, feed(k.portraits, k.landscapes, k.links)));
         ASSERT_TRUE(fetch());
@@ -271,6 +272,7 @@ TEST_F(PromotionTest, AFeedLackingAKindStoresOnlyItsTextAndDownloadsNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        bm::Promotion::release(game);  // each case is a launch of its own
         server.reply(kFeedPath, answer(200, c.text));
         const size_t mark = h.trace().records().size();
         testing::internal::CaptureStderr();
@@ -304,9 +306,12 @@ TEST_F(PromotionTest, OnlyAnErrorThatIsTheRunsFirstNotificationForgetsTheFeed) {
     const std::string good = picture("good.png", solidPng(0x00ff00, 8, 8));
     const std::string second = feed({good, good}, {good, missing}, {"https://1/"});
     server.reply(kFeedPath, answer(200, second));
+    h.advance(bm::Promotion::kFirstRetry);  // asked again once the back-off has passed
     ASSERT_TRUE(fetch());
     const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("HTTP: GET " + missing + " failed: HTTP status 404"), std::string::npos);
+    EXPECT_NE(log.find("PROMO: cannot download a promotion picture: HTTP status 404"),
+              std::string::npos)
+        << log;
     EXPECT_EQ(promotion().callbackCount(), 8);
     EXPECT_EQ(store().getString("rulesloadBiggerBannerResponce"), second);
     EXPECT_FALSE(store().getBool("downloadBigBanner"));
@@ -318,6 +323,10 @@ TEST_F(PromotionTest, APictureThatDoesNotDecodeIsDiscardedAndThePopupKeepsOurCar
     truncated.resize(truncated.size() / 2);
     std::string huge = solidPng(0x123456, 8, 8);
     huge[16] = 0x7f;  // the header claims a width of about two billion pixels
+    // The header, then a text chunk announced far longer than the file (the decoder, reading
+    // past the end, would loop for ever).
+    const std::string endsInAChunk = solidPng(0x123456, 8, 8).substr(0, 33) +
+                                     std::string("\0\0\x03\xe8tEXtComment\0abc", 19);
     const struct {
         const char* what;
         std::string bytes;
@@ -325,9 +334,11 @@ TEST_F(PromotionTest, APictureThatDoesNotDecodeIsDiscardedAndThePopupKeepsOurCar
         {"not a picture", "<html>Moved</html>"},
         {"cut short", truncated},
         {"too large", huge},
+        {"ends inside a chunk", endsInAChunk},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        bm::Promotion::release(game);  // each case is a launch of its own
         store().setBool("downloadBigBanner", false);
         const std::string ok = picture("ok.png", solidPng(0x00ff00, 8, 8));
         const std::string bad = picture("bad.png", c.bytes);
@@ -343,6 +354,31 @@ TEST_F(PromotionTest, APictureThatDoesNotDecodeIsDiscardedAndThePopupKeepsOurCar
     BannerScene& scene = startBannerScene(h, game);
     EXPECT_FALSE(scene.popup->showsDownloadedCard());
     EXPECT_EQ(scene.popup->white()->texture()->name(), "promotion/BigBanner/card.png");
+}
+
+TEST_F(PromotionTest, AfterAFailureTheFeedIsAskedAgainOnlyAfterABackOffAndLoggedOnce) {
+    server.reply(kFeedPath, answer(404, "none"));
+    testing::internal::CaptureStderr();
+    int asked = 0;
+    // Each failure doubles the wait before the next question, up to ten minutes.
+    for (const double wait : {30.0, 60.0, 120.0, 240.0, 480.0, 600.0, 600.0}) {
+        SCOPED_TRACE("then a wait of " + std::to_string(wait) + " s");
+        ASSERT_TRUE(fetch());
+        EXPECT_EQ(server.hits(kFeedPath), ++asked);
+        h.advance(wait - 0.2);
+        promotion().callForLinks();  // a scene entry before the wait is over asks nothing
+        EXPECT_EQ(promotion().transfersInFlight(), 0);
+        h.advance(0.2);
+    }
+    startBannerScene(h, game);  // the popup asks: the last wait is over
+    EXPECT_EQ(promotion().transfersInFlight(), 1);
+    ASSERT_TRUE(runUntil([&] { return promotion().transfersInFlight() == 0; }));
+    EXPECT_EQ(server.hits(kFeedPath), asked + 1);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;  // one kind, logged once
+    EXPECT_NE(log.find("PROMO: cannot get the promotion feed " + server.url(kFeedPath)),
+              std::string::npos)
+        << log;
 }
 
 TEST(PromotionStart, PicturesLeftUncheckedByAnEarlierRunAreCheckedBeforeUse) {
@@ -387,7 +423,8 @@ TEST(PromotionRun, TheGameStaysPlayableWhateverTheServerDoes) {
         std::function<void()> serve;
         int inFlight;  // still unanswered while the child plays
     } cases[] = {
-        {"never answers", [&] { server.stall(kFeedPath); }, 2},  // launch and popup both wait
+        // The popup asks nothing while the launch's question waits.
+        {"never answers", [&] { server.stall(kFeedPath); }, 1},
         {"answers 404", [&] { server.reply(kFeedPath, answer(404, "gone")); }, 0},
         {"sends a broken picture",
          [&] {

@@ -77,3 +77,34 @@ TEST(ReleaseConfig, TheGrownUpsGateIsOnUnlessSetFalse) {
             << c.text << ": " << err;
     }
 }
+
+TEST(ReleaseConfig, APrivacyPageNameThatLeavesTheContentIsRefused) {
+    bmtest::Harness h;
+    const struct {
+        const char* page;
+        bool kept;
+    } cases[] = {
+        {"privacy/privacy-policy.html", true},
+        {"privacy/a..b.html", true},  // dots inside a name are fine
+        {"..privacy.html", true},
+        {"https://example.com/../privacy.html", true},  // a web address is the server's business
+        {"../../../../etc/hostname", false},
+        {"privacy/../../secret.html", false},
+        {"privacy/..", false},
+        {"..", false},
+        {"/etc/hostname", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        const std::string path = h.dataDir() + "/privacy.json";
+        std::ofstream(path) << "{\"privacyPolicyUrl\": \"" << c.page << "\"}";
+        testing::internal::CaptureStderr();
+        const bm::ReleaseConfig config = bm::loadReleaseConfig(h.engine().files(), path);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(config.privacyPolicyUrl, c.kept ? c.page : "");
+        EXPECT_EQ(err.find("CONFIG: ") != std::string::npos &&
+                      err.find("outside the content") != std::string::npos,
+                  !c.kept)
+            << err;
+    }
+}

@@ -86,7 +86,7 @@ def play_to_main_menu(program, work):
     trace = os.path.join(work, "trace.jsonl")
     shot = os.path.join(work, "menu.png")
     r = run([program, "--headless", "--data-dir", os.path.join(work, "data"), "--trace", trace,
-             "--screenshot", "7:" + shot, "--quit-after", "7.5"], cwd=work)
+             "--screenshot", "7:" + shot, "--quit-after", "7.5", "--seed", "1"], cwd=work)
     assert r.returncode == 0, r.stderr
     with open(trace) as f:
         records = [json.loads(line) for line in f]
