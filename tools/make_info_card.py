@@ -14,7 +14,7 @@ from scenekit.words import N_, Text, catalogues, folder  # noqa: E402
 
 TOOL = "tools/make_info_card.py"
 BOX = (0, 0, 540, 640)
-TITLE = Text(N_("Privacy"), (166, 16, 350, 78), 56, 30, 1, 0.2)
+TITLE = Text(N_("Privacy"), (166, 16, 350, 78), 56, 22, 1, 0.2)
 ROW_Y = [160, 250, 340, 430, 520]  # each row's middle
 # The rows: what the game shows, what it asks for, what it sends, what it keeps, what it opens.
 ROWS = [N_("Each level opens with a card for another of our games"),
