@@ -27,10 +27,10 @@ constexpr const char* NC_(const char*, const char* text) { return text; }
 // nullopt ("C", "POSIX", empty, a language not shipped).
 std::optional<std::string> shippedLanguage(std::string_view locale);
 
-// The language to use: `flag` (--lang) when it names a shipped one, else the first of LANGUAGE
-// (a colon-separated list), LC_ALL, LC_MESSAGES and LANG that is set and not empty decides, as
-// gettext reads them; English when that one names no shipped language. `env` reads a variable
-// (nullptr when unset).
+// The language to use: `flag` (--lang) when it names a shipped one; else the first shipped one
+// in LANGUAGE (a colon-separated list of preferences); else the first of LC_ALL, LC_MESSAGES
+// and LANG that is set and not empty decides, English when it names no shipped language.
+// `env` reads a variable (nullptr when unset).
 std::string chooseLanguage(std::string_view flag,
                            const std::function<const char*(const char*)>& env);
 

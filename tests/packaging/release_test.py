@@ -20,7 +20,7 @@ import unittest
 
 ARGS = None
 ICON_SIZES = [16, 22, 24, 32, 48, 64, 128, 256, 512]
-CONTENT_KINDS = (".png", ".mp3", ".json", ".plist", ".html")
+CONTENT_KINDS = (".png", ".mp3", ".json", ".plist", ".html", ".mo")
 
 
 def run(cmd, **kw):

@@ -150,6 +150,22 @@ class Lettering:
         """The advance width of one line, design px."""
         return sum(self.glyphs[self._glyph(ch)].width for ch in text) * size / self.em
 
+    def ink(self, text, x, baseline, size):
+        """The box the letters of one line cover, (x0, y0, x1, y1) with y down, or None."""
+        from fontTools.pens.boundsPen import BoundsPen
+
+        k, pen_x, box = size / self.em, x, None
+        for ch in text:
+            g = self.glyphs[self._glyph(ch)]
+            pen = BoundsPen(self.glyphs)
+            g.draw(pen)
+            if pen.bounds:
+                b = (pen_x + pen.bounds[0] * k, baseline - pen.bounds[3] * k,
+                     pen_x + pen.bounds[2] * k, baseline - pen.bounds[1] * k)
+                box = b if box is None else (min(box[0], b[0]), min(box[1], b[1]), max(box[2], b[2]), max(box[3], b[3]))
+            pen_x += g.width * k
+        return box
+
     def path(self, text, x, baseline, size):
         """One line as one path: its left end at x, on the baseline (y down), size px."""
         from fontTools.pens.recordingPen import DecomposingRecordingPen
@@ -189,6 +205,17 @@ def _wrap(lettering, text, width, size, max_lines):
     return lines
 
 
+def _inside(layout, outline, lettering):
+    """True when the letters' ink, outline included, stays in the layout's box (accents too)."""
+    x, y, w, h = layout.box
+    for line, lx, baseline in placed(layout, lettering):
+        ink = lettering.ink(line, lx, baseline, layout.size)
+        if ink and (ink[0] - outline / 2 < x or ink[2] + outline / 2 > x + w
+                    or ink[1] - outline / 2 < y or ink[3] + outline / 2 > y + h):
+            return False
+    return True
+
+
 def fit(text, box, size, min_size, max_lines=1, outline=0.0, lettering=None):
     """Sets text in box (x, y, w, h; y down) at `size`, or smaller down to min_size, wrapped at
     spaces into at most max_lines lines, each line centred. `outline` is the stroke width drawn
@@ -201,23 +228,28 @@ def fit(text, box, size, min_size, max_lines=1, outline=0.0, lettering=None):
         line_height = s * 1.18
         lines = _wrap(lettering, text, room_w, s, max_lines)
         if lines and line_height * len(lines) + outline <= h:
-            return Layout(lines, s, [lettering.width(l, s) for l in lines], line_height, box)
+            layout = Layout(lines, s, [lettering.width(l, s) for l in lines], line_height, box)
+            if _inside(layout, outline * s / size, lettering):
+                return layout
         s = round(s - 0.5, 1)
     raise ValueError(f"{text!r} does not fit {w} x {h} at {min_size} px")
 
 
-def lettered(layout, colour, outline_width, outline_colour=None, lettering=None):
-    """The laid-out text in the style: a dark outline under the letters' colour."""
+def placed(layout, lettering=None):
+    """Where each line of a layout starts: [(line, x, baseline)], each line centred in the box."""
     lettering = lettering or Lettering()
     x, y, w, h = layout.box
     top = y + (h - layout.height()) / 2
     # The letters' visual middle between the baseline and the cap height sits mid-line.
     rise = (lettering.ascent + lettering.descent) / lettering.em / 2
-    paths = []
-    for i, (line, lw) in enumerate(zip(layout.lines, layout.widths)):
-        baseline = top + layout.line_height * (i + 0.5) + layout.size * rise
-        paths.append(lettering.path(line, x + (w - lw) / 2, baseline, layout.size))
-    d = " ".join(paths)
+    return [(line, x + (w - lw) / 2, top + layout.line_height * (i + 0.5) + layout.size * rise)
+            for i, (line, lw) in enumerate(zip(layout.lines, layout.widths))]
+
+
+def lettered(layout, colour, outline_width, outline_colour=None, lettering=None):
+    """The laid-out text in the style: a dark outline under the letters' colour."""
+    lettering = lettering or Lettering()
+    d = " ".join(lettering.path(line, x, baseline, layout.size) for line, x, baseline in placed(layout, lettering))
     ink = outline_colour or C("outline")
     under = f'<path d="{d}" fill="{ink}" stroke="{ink}" stroke-width="{num(outline_width)}"/>' if outline_width else ""
     return under + f'<path d="{d}" fill="{colour}" stroke="none"/>'
