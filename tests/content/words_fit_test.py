@@ -21,6 +21,7 @@ TEXTS = {
     "exit question": [make_exit.QUESTION],
     "exit buttons": [make_exit.YES, make_exit.NO],
     '"i" card': [make_info_card.TITLE] + make_info_card.ROW_TEXTS,
+    "privacy popup's badge": [make_info_card.BADGE],
     "rate popup": [make_dressup.RATE_QUESTION],
 }
 ACCENTED = dict(zip("aceinouyzAEIOUCNSZ", "àçéîñöûýžÀÉÎÖÜÇÑŠŽ"))
