@@ -17,11 +17,13 @@ class Files;
 namespace bm {
 
 // The shipped languages, English (the source language) first.
-inline constexpr std::array<std::string_view, 10> kLanguages = {"en", "de", "fr", "es", "it",
+inline constexpr std::array<std::string_view, 10> kLanguages = {"en",    "de", "fr", "es", "it",
                                                                 "pt_BR", "nl", "pl", "tr", "ru"};
 
 // Marks a message with a context for the catalogue's extractor; the English text itself.
-constexpr const char* NC_(const char*, const char* text) { return text; }
+constexpr const char* NC_(const char*, const char* text) {
+    return text;
+}
 
 // The shipped language a locale name means ("de_DE.UTF-8", "pt", "pt-BR", "ru_RU@x"), or
 // nullopt ("C", "POSIX", empty, a language not shipped).

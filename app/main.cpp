@@ -1,7 +1,7 @@
 // The brindlemoor program: command line, engine, optional script, then the game.
 #include <algorithm>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>

@@ -33,11 +33,11 @@ constexpr size_t kPlaces = 12;
 constexpr uint8_t kDim = 150;            // the backdrop's opacity over the scene
 constexpr uint8_t kEnteredOpacity = 90;  // a word already tapped fades
 // The digits' names (their pictures are lettered from the same messages).
-constexpr const char* kNumberWords[] = {
-    NC_("gate number", "zero"), NC_("gate number", "one"),   NC_("gate number", "two"),
-    NC_("gate number", "three"), NC_("gate number", "four"), NC_("gate number", "five"),
-    NC_("gate number", "six"),   NC_("gate number", "seven"), NC_("gate number", "eight"),
-    NC_("gate number", "nine")};
+constexpr const char* kNumberWords[] = {NC_("gate number", "zero"),  NC_("gate number", "one"),
+                                        NC_("gate number", "two"),   NC_("gate number", "three"),
+                                        NC_("gate number", "four"),  NC_("gate number", "five"),
+                                        NC_("gate number", "six"),   NC_("gate number", "seven"),
+                                        NC_("gate number", "eight"), NC_("gate number", "nine")};
 
 const char* outcomeName(ParentalGate::Outcome o) {
     switch (o) {
@@ -86,10 +86,8 @@ std::shared_ptr<ParentalGate> ParentalGate::open(Game& game, eng::Node& anyNode,
     std::string digits, words;
     for (int d : gate->question_) digits += std::to_string(d);
     for (const std::string& w : gate->wordTexts_) words += (words.empty() ? "" : " ") + w;
-    game.engine.trace().write("gate", {{"way", gate->way_},
-                                       {"outcome", "open"},
-                                       {"question", digits},
-                                       {"words", words}});
+    game.engine.trace().write(
+        "gate", {{"way", gate->way_}, {"outcome", "open"}, {"question", digits}, {"words", words}});
     return gate;
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -15,8 +16,11 @@
 #include "files.h"
 #include "harness.h"
 #include "language.h"
+#include "main_menu_fixture.h"
+#include "menus/rss_apps_policy.h"
 #include "promo/parental_gate.h"
 #include "sprite.h"
+#include "web_view.h"
 
 namespace {
 
@@ -38,10 +42,10 @@ TEST(Language, ChosenFromTheFlagThenTheLocaleVariables) {
         {"", {{"LANG", "de_DE.UTF-8"}}, "de"},
         {"", {{"LANG", "de_DE.UTF-8"}, {"LC_MESSAGES", "pl_PL.UTF-8"}}, "pl"},
         {"", {{"LC_MESSAGES", "pl_PL"}, {"LC_ALL", "ru_RU.UTF-8"}}, "ru"},
-        {"", {{"LC_ALL", "fr_FR"}, {"LANGUAGE", "xx:nl_BE:de"}}, "nl"},  // first shipped one
-        {"", {{"LANGUAGE", "xx"}, {"LANG", "tr_TR.UTF-8@x"}}, "tr"},     // none shipped there
+        {"", {{"LC_ALL", "fr_FR"}, {"LANGUAGE", "xx:nl_BE:de"}}, "nl"},     // first shipped one
+        {"", {{"LANGUAGE", "xx"}, {"LANG", "tr_TR.UTF-8@x"}}, "tr"},        // none shipped there
         {"", {{"LANGUAGE", ""}, {"LC_ALL", ""}, {"LANG", "es_MX"}}, "es"},  // empty is unset
-        {"", {{"LANG", "pt_PT.UTF-8"}}, "pt_BR"},                          // the one Portuguese
+        {"", {{"LANG", "pt_PT.UTF-8"}}, "pt_BR"},                           // the one Portuguese
         {"", {{"LANG", "C"}, {"LC_MESSAGES", "it_IT"}}, "it"},
         {"", {{"LC_ALL", "C.UTF-8"}, {"LANG", "de_DE"}}, "en"},  // LC_ALL decides: C is English
         {"", {{"LANG", "ja_JP.UTF-8"}}, "en"},
@@ -78,9 +82,8 @@ TEST(Language, ABrokenCatalogueIsRefusedWhole) {
     wrongMagic[0] = 'x';
     std::string hugeCount = good;
     hugeCount.replace(8, 4, "\xff\xff\xff\x7f", 4);
-    for (const std::string& bad :
-         {std::string(), std::string("\xde\x12\x04\x95", 4), good.substr(0, good.size() / 2),
-          wrongMagic, hugeCount}) {
+    for (const std::string& bad : {std::string(), std::string("\xde\x12\x04\x95", 4),
+                                   good.substr(0, good.size() / 2), wrongMagic, hugeCount}) {
         SCOPED_TRACE(bad.size());
         bm::Catalogue c;
         EXPECT_FALSE(c.parse(bad));
@@ -133,8 +136,7 @@ TEST(Language, EveryLanguagesGatePassesWithItsOwnWordsAndFailsWithAWrongKey) {
             EXPECT_GT(catalogue.size(), 0u) << "the language's catalogue";
         }
         EXPECT_EQ(run.h.trace().find("gate").back()->fields.at("words"),
-                  run.gate->words()[0] + " " + run.gate->words()[1] + " " +
-                      run.gate->words()[2]);
+                  run.gate->words()[0] + " " + run.gate->words()[1] + " " + run.gate->words()[2]);
 
         // The digits read back from the words alone, through the language's catalogue.
         std::vector<int> read;
@@ -157,7 +159,8 @@ TEST(Language, EveryLanguagesGatePassesWithItsOwnWordsAndFailsWithAWrongKey) {
             const auto path = run.h.engine().files().fullPath(picture);
             ASSERT_TRUE(path);
             EXPECT_EQ(path->find("/lang/") != std::string::npos, language != "en") << *path;
-            const eng::Rect word = run.gate->getChildByName("word" + std::to_string(i))->boundingBox();
+            const eng::Rect word =
+                run.gate->getChildByName("word" + std::to_string(i))->boundingBox();
             EXPECT_GE(word.origin.x, card.origin.x + 20);
             EXPECT_LE(word.origin.x + word.size.width, card.origin.x + card.size.width - 20);
             EXPECT_LE(word.origin.y + word.size.height, bandTop);
@@ -175,6 +178,83 @@ TEST(Language, EveryLanguagesGatePassesWithItsOwnWordsAndFailsWithAWrongKey) {
         EXPECT_FALSE(wrong.passed);
         EXPECT_EQ(wrong.outcome(), "failed");
     }
+}
+
+TEST(Language, ThePrivacyPageIsInEveryLanguage) {
+    // Headings and a paragraph of the page, as its English source says them.
+    const char* said[] = {"Privacy policy", "What the game keeps",
+                          "There is no tracking, no analytics and no advertising identifier."};
+    for (std::string_view language : bm::kLanguages) {
+        SCOPED_TRACE(std::string(language));
+        bmtest::MenuRun r;
+        bm::useLanguage(r.h.engine().files(), language);
+        r.start();
+        r.h.advance(2.5);
+        r.h.tap({560, 56});  // the privacy button
+        ASSERT_NE(r.menu->privacyPopup(), nullptr);
+        const eng::WebView* page = r.menu->privacyPopup()->pageView();
+        ASSERT_NE(page, nullptr);
+        ASSERT_EQ(page->state(), eng::WebView::State::Shown);
+        const bm::Catalogue catalogue(r.h.engine().files());
+        for (const char* english : said) {
+            const std::string_view shown = catalogue.get("", english);
+            EXPECT_NE(page->text().find(shown), std::string::npos) << shown;
+            if (language != "en") {
+                EXPECT_EQ(page->text().find(english), std::string::npos) << english;
+            }
+        }
+    }
+}
+
+// A string field of a trace line (the gate's fields hold no quote or backslash).
+std::string stringField(const std::string& line, const std::string& key) {
+    const std::string open = "\"" + key + "\": \"";
+    const size_t at = line.find(open);
+    if (at == std::string::npos) return "";
+    const size_t from = at + open.size();
+    return line.substr(from, line.find('"', from) - from);
+}
+
+// The program started as from a desktop whose locale is German: the first gate speaks German.
+TEST(Language, TheDesktopLocaleDecidesFromTheFirstScreen) {
+    std::string dir = testing::TempDir() + "lang-cli-XXXXXX";
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    std::ofstream(dir + "/gate.txt") << "9.0 tap 150 100\n";  // the main menu's more-apps button
+    struct Case {
+        const char* env;
+        const char* language;
+    };
+    for (const Case& c : {Case{"LANG=de_DE.UTF-8", "de"}, Case{"LANG=ja_JP.UTF-8", "en"},
+                          Case{"LANG=de_DE.UTF-8 LC_ALL=ru_RU.UTF-8", "ru"}}) {
+        SCOPED_TRACE(c.env);
+        const std::string trace = dir + "/trace.txt", err = dir + "/err.txt";
+        const std::string command = std::string("env -u LANGUAGE -u LC_ALL -u LC_MESSAGES ") +
+                                    c.env + " " BM_PROGRAM " --headless --data-dir " + dir +
+                                    "/data --script " + dir + "/gate.txt --trace " + trace +
+                                    " --quit-after 9.5 2>" + err;
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        std::ifstream in(trace);
+        std::string line, words, question;
+        while (std::getline(in, line)) {
+            if (line.find("\"event\": \"gate\"") == std::string::npos) continue;
+            words = stringField(line, "words");
+            question = stringField(line, "question");
+        }
+        ASSERT_EQ(question.size(), 3u);
+        eng::Files files(BM_CONTENT_DIR, dir + "/data");
+        bm::useLanguage(files, c.language);
+        const bm::Catalogue catalogue(files);
+        std::string expected;
+        for (char d : question)
+            expected += (expected.empty() ? "" : " ") +
+                        std::string(catalogue.get("gate number", kNumberWords[d - '0']));
+        EXPECT_EQ(words, expected);
+        std::ifstream log(err);
+        std::stringstream logged;
+        logged << log.rdbuf();
+        EXPECT_EQ(logged.str().find("LANGUAGE"), std::string::npos) << logged.str();
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
