@@ -20,7 +20,7 @@ TEXTS = {
     "gate number words": make_gate.word_texts(),
     "exit question": [make_exit.QUESTION],
     "exit buttons": [make_exit.YES, make_exit.NO],
-    '"i" card': [make_info_card.TITLE] + make_info_card.ROW_TEXTS,
+    '"i" card': [make_info_card.TITLE, make_info_card.LINK] + make_info_card.ROW_TEXTS,
     "privacy popup's badge": [make_info_card.BADGE],
     "rate popup": [make_dressup.RATE_QUESTION],
 }
