@@ -20,6 +20,10 @@ namespace bm {
 inline constexpr std::array<std::string_view, 10> kLanguages = {"en",    "de", "fr", "es", "it",
                                                                 "pt_BR", "nl", "pl", "tr", "ru"};
 
+// Marks a message for the catalogue's extractor; the English text itself.
+constexpr const char* N_(const char* text) {
+    return text;
+}
 // Marks a message with a context for the catalogue's extractor; the English text itself.
 constexpr const char* NC_(const char*, const char* text) {
     return text;

@@ -206,6 +206,27 @@ TEST(Language, ThePrivacyPageIsInEveryLanguage) {
     }
 }
 
+TEST(Language, APageThatCannotBeLoadedSaysSoInTheLanguage) {
+    for (std::string_view language : {"en", "pl"}) {
+        SCOPED_TRACE(std::string(language));
+        // A privacy page named in the release settings that the content lacks: it fails at once.
+        bmtest::MenuRun r({.releaseJson = bmtest::releaseSettings(true, "privacy/nowhere.html")});
+        bm::useLanguage(r.h.engine().files(), language);
+        r.start();
+        r.h.advance(2.5);
+        testing::internal::CaptureStderr();
+        r.h.tap({560, 56});
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("WEBVIEW: "), std::string::npos);
+        ASSERT_NE(r.menu->privacyPopup(), nullptr);
+        const eng::WebView* page = r.menu->privacyPopup()->pageView();
+        ASSERT_NE(page, nullptr);
+        ASSERT_EQ(page->state(), eng::WebView::State::Failed);
+        const bm::Catalogue catalogue(r.h.engine().files());
+        EXPECT_EQ(page->text(), catalogue.get("", eng::WebView::kFailedText));
+        EXPECT_EQ(page->text() == eng::WebView::kFailedText, language == "en");
+    }
+}
+
 // A string field of a trace line (the gate's fields hold no quote or backslash).
 std::string stringField(const std::string& line, const std::string& key) {
     const std::string open = "\"" + key + "\": \"";
