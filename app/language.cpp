@@ -65,9 +65,9 @@ void useLanguage(eng::Files& files, std::string_view language) {
 }
 
 Catalogue::Catalogue(const eng::Files& files) {
-    // English, and a build without translations, have no file: the messages are the English.
+    // English has no file (nor has a content without translations): the messages are English.
     const auto found = files.fullPath(kCatalogueFile);
-    if (!found || found->find("/lang/") == std::string::npos) return;
+    if (!found) return;
     const auto bytes = files.readFile(kCatalogueFile);
     if (!bytes || !parse(*bytes)) eng::logLine("LANGUAGE: broken message catalogue " + *found);
 }
