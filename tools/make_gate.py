@@ -47,7 +47,7 @@ PANEL = (580, 760)
 
 
 def ink(d, width, colour):
-    """A letter stroke in the style: the dark outline under a white core."""
+    """A digit's stroke in the style: the dark outline under a white core."""
     return stroke(d, C("outline"), width + 8) + stroke(d, colour, width)
 
 

@@ -30,6 +30,14 @@ using bmtest::Harness;
 const char* kNumberWords[] = {"zero", "one", "two",   "three", "four",
                               "five", "six", "seven", "eight", "nine"};
 
+// The whole file's bytes ("" when missing).
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
 TEST(Language, ChosenFromTheFlagThenTheLocaleVariables) {
     using Env = std::map<std::string, std::string>;
     struct Case {
@@ -68,10 +76,7 @@ TEST(Language, ChosenFromTheFlagThenTheLocaleVariables) {
 }
 
 TEST(Language, ABrokenCatalogueIsRefusedWhole) {
-    std::ifstream in(std::string(BM_CONTENT_DIR) + "/lang/de/messages.mo", std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    const std::string good = s.str();
+    const std::string good = slurp(std::string(BM_CONTENT_DIR) + "/lang/de/messages.mo");
     ASSERT_GT(good.size(), 28u);
     bm::Catalogue whole;
     ASSERT_TRUE(whole.parse(good));
@@ -236,7 +241,8 @@ std::string stringField(const std::string& line, const std::string& key) {
     return line.substr(from, line.find('"', from) - from);
 }
 
-// The program started as from a desktop whose locale is German: the first gate speaks German.
+// The program started as from a desktop in a language: the first gate speaks it, no line is
+// logged about the language, and the store keeps nothing about it (the same settings in each).
 TEST(Language, TheDesktopLocaleDecidesFromTheFirstScreen) {
     std::string dir = testing::TempDir() + "lang-cli-XXXXXX";
     ASSERT_NE(mkdtemp(dir.data()), nullptr);
@@ -245,13 +251,16 @@ TEST(Language, TheDesktopLocaleDecidesFromTheFirstScreen) {
         const char* env;
         const char* language;
     };
+    std::vector<std::string> settings;
+    int run = 0;
     for (const Case& c : {Case{"LANG=de_DE.UTF-8", "de"}, Case{"LANG=ja_JP.UTF-8", "en"},
                           Case{"LANG=de_DE.UTF-8 LC_ALL=ru_RU.UTF-8", "ru"}}) {
         SCOPED_TRACE(c.env);
+        const std::string data = dir + "/data" + std::to_string(run++);
         const std::string trace = dir + "/trace.txt", err = dir + "/err.txt";
         const std::string command = std::string("env -u LANGUAGE -u LC_ALL -u LC_MESSAGES ") +
-                                    c.env + " " BM_PROGRAM " --headless --data-dir " + dir +
-                                    "/data --script " + dir + "/gate.txt --trace " + trace +
+                                    c.env + " " BM_PROGRAM " --headless --data-dir " + data +
+                                    " --script " + dir + "/gate.txt --trace " + trace +
                                     " --quit-after 9.5 2>" + err;
         ASSERT_EQ(std::system(command.c_str()), 0);
         std::ifstream in(trace);
@@ -262,7 +271,7 @@ TEST(Language, TheDesktopLocaleDecidesFromTheFirstScreen) {
             question = stringField(line, "question");
         }
         ASSERT_EQ(question.size(), 3u);
-        eng::Files files(BM_CONTENT_DIR, dir + "/data");
+        eng::Files files(BM_CONTENT_DIR, data);
         bm::useLanguage(files, c.language);
         const bm::Catalogue catalogue(files);
         std::string expected;
@@ -270,10 +279,10 @@ TEST(Language, TheDesktopLocaleDecidesFromTheFirstScreen) {
             expected += (expected.empty() ? "" : " ") +
                         std::string(catalogue.get("gate number", kNumberWords[d - '0']));
         EXPECT_EQ(words, expected);
-        std::ifstream log(err);
-        std::stringstream logged;
-        logged << log.rdbuf();
-        EXPECT_EQ(logged.str().find("LANGUAGE"), std::string::npos) << logged.str();
+        EXPECT_EQ(slurp(err).find("LANGUAGE"), std::string::npos) << slurp(err);
+        settings.push_back(slurp(data + "/settings.json"));
+        EXPECT_NE(settings.back(), "");
+        EXPECT_EQ(settings.back(), settings.front());
     }
     std::filesystem::remove_all(dir);
 }
