@@ -13,6 +13,7 @@
 
 #include "content_location.h"
 #include "engine.h"
+#include "language.h"
 #include "launch.h"
 #include "options.h"
 #include "script.h"
@@ -162,6 +163,10 @@ int main(int argc, char** argv) {
             engine.screenshot(shots[nextShot++].path);
         if (options->quitAfter && engine.time() >= *options->quitAfter - kTimeEpsilon) engine.end(0);
     };
+
+    bm::useLanguage(engine.files(), bm::chooseLanguage(options->lang, [](const char* name) {
+                        return static_cast<const char*>(std::getenv(name));
+                    }));
 
     bm::GameConfig gameConfig{.hostBannerPixels = options->hostBanner};
     // Like --data-dir, a relative --config is the working folder's, not the content's.

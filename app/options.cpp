@@ -39,6 +39,8 @@ std::string usage() {
            "  --seed N               seed for every random choice of the game (without it,\n"
            "                         a fresh one each launch; the trace's first line has it)\n"
            "  --verbose              also print the game's debug notes on standard error\n"
+           "  --lang CODE            the grown-ups' language (en de fr es it pt_BR nl pl tr ru);\n"
+           "                         default: from LANGUAGE, LC_ALL, LC_MESSAGES or LANG\n"
            "  --host-banner PX       pretend the host shows a banner PX pixels tall (1 to 959):\n"
            "                         each banner request is answered a second later and a\n"
            "                         plain strip stands where the banner would be\n";
@@ -74,12 +76,13 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::stri
         } else if (arg == "--verbose") {
             o.verbose = true;
         } else if (arg == "--data-dir" || arg == "--content" || arg == "--script" ||
-                   arg == "--trace" || arg == "--config") {
+                   arg == "--trace" || arg == "--config" || arg == "--lang") {
             if (!value(v)) return std::nullopt;
             std::string& target = arg == "--data-dir"  ? o.dataDir
                                   : arg == "--content" ? o.contentDir
                                   : arg == "--script"  ? o.scriptPath
                                   : arg == "--config"  ? o.configPath
+                                  : arg == "--lang"    ? o.lang
                                                        : o.tracePath;
             target = std::string(v);
         } else if (arg == "--screenshot") {

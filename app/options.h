@@ -29,6 +29,7 @@ struct Options {
     std::optional<double> quitAfter;  // seconds on the engine clock
     std::optional<uint32_t> seed;     // empty: a fresh seed from the system's entropy
     int hostBanner = 0;  // pixels: the desktop host reports a banner this tall; 0: no banner
+    std::string lang;    // --lang: a language code; empty: the desktop's locale decides
 };
 
 // Parses argv; on a bad command line returns nullopt with `error` set to one clear line.

@@ -2,8 +2,9 @@
 
 #include "engine.h"
 #include "events.h"
-#include "promo/host_bridge.h"
+#include "language.h"
 #include "menu.h"
+#include "promo/host_bridge.h"
 #include "release_config.h"
 #include "sprite.h"
 #include "store.h"
@@ -59,7 +60,10 @@ void RssAppsPolicy::showpolicyBg() {
     addChild(std::move(cross), 8);
 
     if (game_.engine.store().getBool("privacyload", false)) return;
-    auto page = eng::WebView::create(game_.engine, kPageSize);
+    const Catalogue catalogue(game_.engine.files());
+    auto page = eng::WebView::create(
+        game_.engine, kPageSize,
+        {.failedText = std::string(catalogue.get("", N_("This page could not be loaded.")))});
     page->setAnchorPoint({0.5f, 0.5f});
     page->setPosition(kPageAt);
     page->setScalesPageToFit(true);

@@ -10,6 +10,7 @@
 #include "audio.h"
 #include "engine.h"
 #include "events.h"
+#include "language.h"
 #include "release_config.h"
 #include "sprite.h"
 #include "texture.h"
@@ -31,6 +32,12 @@ constexpr float kRows[] = {540, 390, 240};
 constexpr size_t kPlaces = 12;
 constexpr uint8_t kDim = 150;            // the backdrop's opacity over the scene
 constexpr uint8_t kEnteredOpacity = 90;  // a word already tapped fades
+// The digits' names (their pictures are lettered from the same messages).
+constexpr const char* kNumberWords[] = {NC_("gate number", "zero"),  NC_("gate number", "one"),
+                                        NC_("gate number", "two"),   NC_("gate number", "three"),
+                                        NC_("gate number", "four"),  NC_("gate number", "five"),
+                                        NC_("gate number", "six"),   NC_("gate number", "seven"),
+                                        NC_("gate number", "eight"), NC_("gate number", "nine")};
 
 const char* outcomeName(ParentalGate::Outcome o) {
     switch (o) {
@@ -76,10 +83,11 @@ std::shared_ptr<ParentalGate> ParentalGate::open(Game& game, eng::Node& anyNode,
     gate->setName(kName);
     gate->setGlobalZOrder(kZ);
     topOf(anyNode).addChild(gate, static_cast<int>(kZ));
-    std::string digits;
+    std::string digits, words;
     for (int d : gate->question_) digits += std::to_string(d);
-    game.engine.trace().write("gate",
-                              {{"way", gate->way_}, {"outcome", "open"}, {"question", digits}});
+    for (const std::string& w : gate->wordTexts_) words += (words.empty() ? "" : " ") + w;
+    game.engine.trace().write(
+        "gate", {{"way", gate->way_}, {"outcome", "open"}, {"question", digits}, {"words", words}});
     return gate;
 }
 
@@ -104,6 +112,9 @@ void ParentalGate::build() {
     std::iota(digits.begin(), digits.end(), 0);
     std::shuffle(digits.begin(), digits.end(), random);
     std::copy_n(digits.begin(), kDigits, question_.begin());
+    const Catalogue catalogue(engine.files());
+    for (int i = 0; i < kDigits; ++i)
+        wordTexts_[i] = catalogue.get("gate number", kNumberWords[question_[i]]);
     std::array<size_t, kPlaces> places{};
     std::iota(places.begin(), places.end(), size_t{0});
     std::shuffle(places.begin(), places.end(), random);

@@ -1,6 +1,7 @@
-// The grown-ups' gate before every way out of the game: three numbers named in words, tapped on
-// a keypad of digits in random order, with a close button. Depends on the engine's sprites,
-// events, audio, trace and random source. It changes nothing of the scene under it.
+// The grown-ups' gate before every way out of the game: three numbers named in words of the
+// language in use, tapped on a keypad of digits in random order, with a close button. Depends on
+// the engine's sprites, events, audio, trace and random source. It changes nothing of the scene
+// under it.
 #pragma once
 
 #include <array>
@@ -46,6 +47,8 @@ public:
 
     // The digits to tap, in order.
     const std::array<int, kDigits>& question() const { return question_; }
+    // The words naming them, in the language in use.
+    const std::array<std::string, kDigits>& words() const { return wordTexts_; }
     // How many of them have been tapped.
     int entered() const { return entered_; }
     // For tests: the key of a digit, the close button and the card (the gate's tree owns them).
@@ -62,6 +65,7 @@ private:
     std::string way_;
     std::function<void()> onPass_;
     std::array<int, kDigits> question_{};
+    std::array<std::string, kDigits> wordTexts_{};
     int entered_ = 0;
     bool done_ = false;
     std::shared_ptr<eng::TouchListener> touchListener_;

@@ -64,6 +64,13 @@ void Files::addSearchPath(std::string relative) {
     found_.clear();
 }
 
+void Files::setOverlay(std::string relative) {
+    assert((relative.empty() || relative.front() != '/') && "the overlay is relative");
+    std::lock_guard lock(cacheMutex_);
+    overlay_ = relative.empty() ? std::string() : asFolder(std::move(relative));
+    found_.clear();
+}
+
 std::optional<std::string> Files::fullPath(std::string_view name) const {
     if (name.empty()) return std::nullopt;
     std::string key(name);
@@ -74,7 +81,15 @@ std::optional<std::string> Files::fullPath(std::string_view name) const {
 
     std::lock_guard lock(cacheMutex_);
     if (auto hit = found_.find(key); hit != found_.end()) return hit->second;
+    const std::string& root = searchPaths_.front();
     for (const std::string& folder : searchPaths_) {
+        if (!overlay_.empty()) {
+            std::string copy = root + overlay_ + folder.substr(root.size()) + key;
+            if (isFile(copy)) {
+                found_.emplace(std::move(key), copy);
+                return copy;
+            }
+        }
         std::string candidate = folder + key;
         if (isFile(candidate)) {
             found_.emplace(std::move(key), candidate);

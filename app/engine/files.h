@@ -24,6 +24,10 @@ public:
     void addSearchPath(std::string relative);
     // The folders searched, in order, each ending in '/': the content root, then the added ones.
     const std::vector<std::string>& searchPaths() const { return searchPaths_; }
+    // A folder below the content root (e.g. "lang/de") whose copies stand for the files of the
+    // same name: each search path is looked in there first. Empty: none. Call before the loader
+    // threads use fullPath.
+    void setOverlay(std::string relative);
 
     // The full path of the first regular file found for a relative name, or an existing
     // absolute name as given; nullopt when there is none. Thread-safe.
@@ -36,6 +40,7 @@ public:
 
 private:
     std::vector<std::string> searchPaths_;
+    std::string overlay_;  // below the content root, ending in '/'; empty: none
     std::string writable_;
     mutable std::mutex cacheMutex_;
     mutable std::unordered_map<std::string, std::string> found_;  // name -> full path

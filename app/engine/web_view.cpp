@@ -307,7 +307,8 @@ void WebView::loadUrl(std::string_view url) {
                        if (!self || self->loads_ != ticket) return;
                        // The client has logged a failure already.
                        if (r.ok) self->show(htmlToText(r.body), State::Shown);
-                       else self->show(std::string(kFailedText), State::Failed);
+                       else
+                           self->show(self->options_.failedText, State::Failed);
                    });
         return;
     }
@@ -321,7 +322,7 @@ void WebView::loadUrl(std::string_view url) {
 
 void WebView::fail(std::string_view url, std::string_view why) {
     logLine("WEBVIEW: cannot load " + std::string(url.substr(0, 200)) + ": " + std::string(why));
-    show(std::string(kFailedText), State::Failed);
+    show(options_.failedText, State::Failed);
 }
 
 void WebView::show(std::string text, State state) {

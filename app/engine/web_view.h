@@ -37,18 +37,22 @@ std::string htmlToText(std::string_view html);
 std::vector<std::string> wrapText(std::string_view text, float width,
                                   const std::function<float(std::string_view)>& measure);
 
+// What a page that could not be loaded shows, unless the options say it in another language.
+inline constexpr std::string_view kWebViewFailedText = "This page could not be loaded.";
+
 struct WebViewOptions {
     std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     float fontSize = 20;  // design units; drawn at twice that many pixels for crisp text
     float padding = 14;   // between the frame and the text, design units
+    std::string failedText{kWebViewFailedText};  // shown for a page that could not be loaded
 };
 
 class WebView : public Node {
 public:
     enum class State { Empty, Loading, Shown, Failed };
 
-    // What a page that could not be loaded shows.
-    static constexpr std::string_view kFailedText = "This page could not be loaded.";
+    // What a page that could not be loaded shows by default.
+    static constexpr std::string_view kFailedText = kWebViewFailedText;
 
     // A view of this content size (the framed rectangle, design units). The engine must outlive
     // the view; the view must be owned by a shared_ptr (use create).
@@ -58,15 +62,15 @@ public:
 
     // Shows a page: an http(s) address is fetched (the view owns the request; the text appears
     // on a later frame), any other name is read at once as a content file through Files. Other
-    // schemes and absolute paths fail. A failure shows kFailedText and logs one line ("HTTP:" for
-    // a failed request, else "WEBVIEW:").
+    // schemes and absolute paths fail. A failure shows the options' failedText and logs one line
+    // ("HTTP:" for a failed request, else "WEBVIEW:").
     void loadUrl(std::string_view url);
     // Desktop: no effect, the text is always wrapped to the view's width.
     void setScalesPageToFit(bool) {}
 
     // Empty until a load, Loading while a request is out, then Shown or Failed.
     State state() const { return state_; }
-    // The text shown: the page's text, or kFailedText.
+    // The text shown: the page's text, or the options' failedText.
     const std::string& text() const { return text_; }
     // The text as wrapped to the view; empty without a font.
     const std::vector<std::string>& lines() const { return lines_; }

@@ -127,6 +127,27 @@ TEST_F(FilesTest, ReadFileGivesTheBytesOfTheFoundFile) {
     EXPECT_EQ(files.readFile("missing.wav"), std::nullopt);
 }
 
+TEST_F(FilesTest, TheOverlaysCopyStandsForTheFileInEverySearchPath) {
+    // A language's copies: one of a root file, one of a file in a search path.
+    make(root_ + "lang/de/Level1.json", "de/Level1.json");
+    make(root_ + "lang/de/sounds/click.wav", "de/sounds/click.wav");
+    Files files(root_, dir_ + "/data");
+    files.addSearchPath("sounds");
+    struct Case {
+        std::string overlay, name, read;
+    };
+    for (const Case& c : {Case{"lang/de", "Level1.json", "de/Level1.json"},
+                          Case{"lang/de", "click.wav", "de/sounds/click.wav"},
+                          Case{"lang/de", "tap.wav", "sounds/tap.wav"},  // no copy: the file
+                          Case{"lang/de", "bg.mp3", "bg.mp3"},
+                          Case{"", "Level1.json", "Level1.json"},  // overlay off again
+                          Case{"lang/fr", "click.wav", "sounds/click.wav"}}) {
+        SCOPED_TRACE(c.overlay + " " + c.name);
+        files.setOverlay(c.overlay);
+        EXPECT_EQ(files.readFile(c.name), c.read);
+    }
+}
+
 TEST_F(FilesTest, WritableFolderIsCreatedAndEndsInASlash) {
     for (std::string given : {dir_ + "/a/b", dir_ + "/c/"}) {
         Files files(root_, given);

@@ -23,7 +23,7 @@ ARGS = None
 # Whether the build is one packages are made from (optimised, no sanitizers): --release-build.
 RELEASE_BUILD = "--release-build" in sys.argv
 ICON_SIZES = [16, 22, 24, 32, 48, 64, 128, 256, 512]
-CONTENT_KINDS = (".png", ".mp3", ".json", ".plist", ".html")
+CONTENT_KINDS = (".png", ".mp3", ".json", ".plist", ".html", ".mo")
 
 
 def run(cmd, **kw):
