@@ -7,8 +7,8 @@
 #include <string>
 
 #include "game.h"
-#include "promo/desktop_host.h"
-#include "promo/host_bridge.h"
+#include "host/host_bridge.h"
+#include "platform/desktop/desktop_host.h"
 #include "release_config.h"
 
 namespace eng {
