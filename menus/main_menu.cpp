@@ -27,10 +27,9 @@ namespace bm {
 
 namespace {
 
-// The node's bounding box (in its parent's space) holds the design point.
+// The node is reachable and its bounding box (in its parent's space) holds the design point.
 bool hits(const eng::Node* node, eng::Vec2 world) {
-    if (!node || !node->parent()) return false;
-    return node->boundingBox().contains(node->parent()->convertToNodeSpace(world));
+    return node && node->parent() && node->hitAt(world);
 }
 
 }  // namespace
