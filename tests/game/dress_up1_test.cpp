@@ -320,13 +320,15 @@ TEST(DressUp, GameDoneShowsAtEveryArrivalOnceAllTenAreUsed) {
     EXPECT_EQ(d.gameDoneTimeline() == nullptr, false);
     EXPECT_EQ(count(r.h.effectsSince(before), kPopup), 1);
 
-    d.gameDone()->setVisible(false);
-    before = r.h.now();
-    r.tapNode(d.girlSwitch(2));  // still live behind the panel
-    r.h.advance(D::kSwitchDelay + 0.1);
-    r.dress(7, 1);
-    EXPECT_TRUE(d.gameDone()->isVisible());
-    EXPECT_EQ(count(r.h.effectsSince(before), kPopup), 1);
+    // The category buttons under the panel are shrunk away: a tap where one stood opens no strip.
+    r.h.advance(1.1);
+    ASSERT_FALSE(d.stripOpen());
+    for (int c : {4, 1, 5}) {
+        SCOPED_TRACE(c);
+        r.category(c);
+        EXPECT_FALSE(d.stripOpen());
+        EXPECT_TRUE(d.gameDone()->isVisible());
+    }
 
     // "reply" starts a fresh dress-up.
     r.h.advance(1.1);
