@@ -23,7 +23,6 @@ constexpr eng::Vec2 kOnTheBucket{191, 282};
 constexpr eng::Vec2 kOnTheSecondGirl{567, 479};
 constexpr eng::Vec2 kOnTheFriedFish{525, 263};
 constexpr eng::Vec2 kShineAt{317, 300};
-const char* const kClick = "sounds/selection.mp3";
 const char* const kDone = "sounds/completion.mp3";
 const char* const kFire = "sounds/fire.mp3";
 
@@ -34,7 +33,6 @@ FrameOptions campingOptions() {
     options.rootZ = 1;
     options.touchEffect = "particles/new/ExStar1.plist";
     options.touchEffectAtEntry = AtEntry::Run;
-    options.clickSound.clear();       // no click in this scene's touch head
     return options;
 }
 
@@ -321,7 +319,7 @@ void GamePlaySceneCamping::firstFishToGrill() {
 
 void GamePlaySceneCamping::grillTapped(int step) {
     if (eng::Timeline* grill = timeline(Part::Grill)) grill->stop();
-    steps_.now().sound(kClick).notReady(step);
+    steps_.now().notReady(step);
 }
 
 // Step 7: oil is poured into the pan.
@@ -377,7 +375,7 @@ void GamePlaySceneCamping::seasoning() {
 
 // Step 10: the spoon puts the salad on the fish; then the pump shines.
 void GamePlaySceneCamping::spoon() {
-    steps_.now().sound(kClick).notReady(10);
+    steps_.now().notReady(10);
     steps_.on(this)
         .wait(1.0)
         .play(mainTimeline(), "Salad1")
@@ -390,7 +388,7 @@ void GamePlaySceneCamping::spoon() {
 
 // Step 11: the stove is pumped and lit, the fire roars on and the first fish fries.
 void GamePlaySceneCamping::pumpAndLight() {
-    steps_.now().play(timeline(Part::Grill), "PumpEmpty").notReady(11).sound(kClick);
+    steps_.now().play(timeline(Part::Grill), "PumpEmpty").notReady(11);
     steps_.on(this)
         .wait(1.0)
         .play(timeline(Part::Pump), "PumpIn")
@@ -424,7 +422,7 @@ void GamePlaySceneCamping::pumpAndLight() {
 
 // Step 12: the first fried fish is served; the second fish shines.
 void GamePlaySceneCamping::serveFirstFish() {
-    steps_.now().sound(kClick).hide(hand()).notReady(12);
+    steps_.now().hide(hand()).notReady(12);
     steps_.on(this)
         .play(mainTimeline(), "Fried1")
         .wait(1.0)
@@ -436,7 +434,7 @@ void GamePlaySceneCamping::serveFirstFish() {
 
 // Step 13: the second fish goes into the pan on the burning fire.
 void GamePlaySceneCamping::secondFishToGrill() {
-    steps_.now().sound(kClick).notReady(13);
+    steps_.now().notReady(13);
     steps_.on(this)
         .wait(0.2)
         .play(mainTimeline(), "YellowFishMove")
@@ -513,7 +511,7 @@ void GamePlaySceneCamping::seasoningAgain() {
 
 // Step 17: the second fish is served, the grill goes away and the next button sways.
 void GamePlaySceneCamping::serveSecondFish() {
-    steps_.now().sound(kClick).hide(hand()).notReady(17);
+    steps_.now().hide(hand()).notReady(17);
     steps_.on(this)
         .wait(2.0)
         .play(mainTimeline(), "Fried2")
