@@ -66,6 +66,7 @@ sleep 1
 read -r sx sy < <(to_screen 60 250)
 xdotool mousemove --sync "$sx" "$sy" click 1
 wait "$game" || { echo "window_fullscreen: the game failed"; tail -20 "$out/log"; exit 1; }
+if [ -n "$keep" ]; then cp "$out/shot.png" "$keep"; fi
 
 sound=$(grep '"key": "soundState"' "$out/trace.jsonl" | tail -1)
 case "$sound" in
@@ -77,7 +78,6 @@ esac
   { echo "window_fullscreen: the sound was switched more than once"; exit 1; }
 [ "$(grep -c '"event": "scene"' "$out/trace.jsonl")" -eq 3 ] ||
   { echo "window_fullscreen: a scene changed"; exit 1; }
-[ -n "$keep" ] && cp "$out/shot.png" "$keep"
 # The screenshot: the band at both sides, the game in the middle 720 columns.
 python3 - "$out/shot.png" <<'EOF'
 import sys, zlib, struct
