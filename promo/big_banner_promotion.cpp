@@ -23,10 +23,11 @@ namespace bm {
 namespace {
 
 constexpr const char* kPopupFile = "promotion/BigBannerPotrate";
-// The cross's centre: below the card's right corner, wholly on screen even at the top of its bounce.
+// The cross's centre: below the card's right corner, wholly on screen even at the top of its
+// bounce.
 constexpr eng::Vec2 kCrossPosition{556, 128};
-constexpr int kHandZ = 3;                       // over the card and the cross
-constexpr int kHintTag = 0x6869;                // the wait before the hand shows
+constexpr int kHandZ = 3;         // over the card and the cross
+constexpr int kHintTag = 0x6869;  // the wait before the hand shows
 constexpr bm::Bob kHandBob{.offset = {10, 10}, .halfPeriod = 0.5f};  // away from the cross and back
 constexpr double kGateDelay = 0.5;  // seconds from the cross to the scene's touches
 constexpr double kWaitStep = 2.0;   // seconds between the banner wait's looks
@@ -111,7 +112,8 @@ void BigBannerPromotion::waitToHint() {
     stopActionByTag(kHintTag);
     hand_.hide();
     eng::ActionPtr wait = eng::sequence({eng::delay(kHintDelay), eng::call([this] {
-                                             if (open_ && cross_) hand_.point(cross_->position(), kHandBob);
+                                             if (open_ && cross_)
+                                                 hand_.point(cross_->position(), kHandBob);
                                          })});
     wait->setTag(kHintTag);
     runAction(std::move(wait));

@@ -51,7 +51,9 @@ eng::Node& topOf(eng::Node& node) {
 }
 
 // The node is reachable and its box holds the design point.
-bool hits(const eng::Node* node, eng::Vec2 world) { return node && node->hitAt(world); }
+bool hits(const eng::Node* node, eng::Vec2 world) {
+    return node && node->hitAt(world);
+}
 
 }  // namespace
 

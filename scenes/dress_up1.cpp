@@ -230,7 +230,9 @@ void GamePlaySceneDressUp1::opening() {
                              })}));
 }
 
-void GamePlaySceneDressUp1::touchFeedback(eng::Vec2) { playEffect(kClick); }
+void GamePlaySceneDressUp1::touchFeedback(eng::Vec2) {
+    playEffect(kClick);
+}
 
 std::optional<bool> GamePlaySceneDressUp1::touchTargets(eng::Vec2 p) {
     // Leave buttons, only while the small home button shows (not during a photo).

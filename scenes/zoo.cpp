@@ -395,10 +395,7 @@ void GamePlaySceneZoo::tickTapped() {
 
 // The ball play: 14 s from the tap until the balloon is ready.
 void GamePlaySceneZoo::ballTapped() {
-    steps_.now()
-        .loop(elephantPanelTimeline_, "Empty")
-        .notReady(kBall)
-        .show(ball_);
+    steps_.now().loop(elephantPanelTimeline_, "Empty").notReady(kBall).show(ball_);
     steps_.on(this)
         .wait(1)
         .loop(elephant1Timeline_, "Trunk")

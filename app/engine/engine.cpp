@@ -200,7 +200,9 @@ void Engine::frameSizeChanged() {
     }
 }
 
-float Engine::drawnScale() const { return renderer_->letterbox().scale; }
+float Engine::drawnScale() const {
+    return renderer_->letterbox().scale;
+}
 
 Vec2 Engine::viewToDesign(Vec2 pixel) const {
     const Letterbox& box = renderer_->letterbox();

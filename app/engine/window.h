@@ -18,10 +18,10 @@ Size fitWindowToScreen(Size usable, Size design);
 // The design area inside a frame of any shape: as large as fits with the design's proportions
 // kept (round buttons stay round), centred, with bars on the two other sides.
 struct Letterbox {
-    Vec2 origin;          // the drawn area's top left corner, frame pixels (origin top left)
-    Size size;            // the drawn area, frame pixels
-    float scale = 1;      // frame pixels per design unit, the same across and down
-    bool bars = false;    // the drawn area leaves bars (more than half a pixel) on some side
+    Vec2 origin;        // the drawn area's top left corner, frame pixels (origin top left)
+    Size size;          // the drawn area, frame pixels
+    float scale = 1;    // frame pixels per design unit, the same across and down
+    bool bars = false;  // the drawn area leaves bars (more than half a pixel) on some side
 };
 
 // The letterbox of `design` in `frame` (pixels); an empty frame or design gives scale 1 at 0.

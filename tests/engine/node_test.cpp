@@ -154,10 +154,10 @@ TEST(Node, HiddenSubtreeIsNotDrawnButIsListedForTouches) {
 TEST(Node, ReachableOnlyWhenShownAndNotShrunkAway) {
     struct Case {
         const char* what;
-        float scale;          // the node's own
-        Vec2 resting;         // the node's resting scale
-        float parentScale;    // the parent's (resting 1)
-        bool visible;         // the node's
+        float scale;        // the node's own
+        Vec2 resting;       // the node's resting scale
+        float parentScale;  // the parent's (resting 1)
+        bool visible;       // the node's
         bool parentVisible;
         bool reachable;
     };

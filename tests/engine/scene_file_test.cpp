@@ -353,8 +353,8 @@ TEST_F(SceneFileTest, ANodeRestsAtItsFilesScaleOrAtOneWhenItGrowsInFromNothing) 
     const struct {
         const char* name;
         Vec2 resting;
-    } cases[] = {{"Plain", {1, 1}}, {"Small", {0.45f, 0.45f}}, {"GrowsIn", {1, 1}},
-                 {"Squashed", {1, 0.2f}}};
+    } cases[] = {
+        {"Plain", {1, 1}}, {"Small", {0.45f, 0.45f}}, {"GrowsIn", {1, 1}}, {"Squashed", {1, 0.2f}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const Node* n = root->getChildByName(c.name);

@@ -191,11 +191,11 @@ TEST(WindowLetterbox, TheDesignKeepsItsShapeCentredInAnyFrame) {
         float scale;
         bool bars;
     } cases[] = {
-        {{640, 960}, {0, 0}, {640, 960}, 1, false},             // the design's own shape
-        {{1920, 1080}, {600, 0}, {720, 1080}, 1.125f, true},    // a 16:9 screen: bars left, right
-        {{800, 1600}, {0, 200}, {800, 1200}, 1.25f, true},      // a tall phone: bars top, bottom
-        {{320, 480}, {0, 0}, {320, 480}, 0.5f, false},          // smaller, same shape
-        {{0, 0}, {0, 0}, {640, 960}, 1, false},                 // no frame yet
+        {{640, 960}, {0, 0}, {640, 960}, 1, false},           // the design's own shape
+        {{1920, 1080}, {600, 0}, {720, 1080}, 1.125f, true},  // a 16:9 screen: bars left, right
+        {{800, 1600}, {0, 200}, {800, 1200}, 1.25f, true},    // a tall phone: bars top, bottom
+        {{320, 480}, {0, 0}, {320, 480}, 0.5f, false},        // smaller, same shape
+        {{0, 0}, {0, 0}, {640, 960}, 1, false},               // no frame yet
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.frame.width << "x" << c.frame.height);

@@ -434,7 +434,8 @@ TEST(MainAd, AfterThePrivacyPopupTheMenusWakeKeepsTheGateShutUnderTheDialog) {
     EXPECT_TRUE(r.gateOpen());
     r.h.tap(play);
     r.h.advance(0.1);
-    EXPECT_EQ(r.h.scenesEntered(), (std::vector<std::string>{"MainMenu", "GamePlaySceneLevelSelection"}));
+    EXPECT_EQ(r.h.scenesEntered(),
+              (std::vector<std::string>{"MainMenu", "GamePlaySceneLevelSelection"}));
 }
 
 TEST(MainAd, TheDialogOverThePrivacyPopupHearsItsButtons) {

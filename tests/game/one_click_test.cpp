@@ -39,7 +39,9 @@ struct Row {
     eng::Vec2 nothing;  // no button and no target here
 };
 
-eng::Vec2 at(float x, float y) { return {x, y}; }
+eng::Vec2 at(float x, float y) {
+    return {x, y};
+}
 
 std::vector<Row> rows() {
     auto point = [](eng::Vec2 p) { return [p](bmtest::Harness&) { return p; }; };
@@ -48,7 +50,8 @@ std::vector<Row> rows() {
         {"clean-up duster", SceneId::CleanUp, 6.8, point(at(89, 62)), at(330, 700)},
         {"departure bus", SceneId::Departure, 6.0,
          [](bmtest::Harness& h) {
-             auto* stop = dynamic_cast<bm::GamePlaySceneDeparture*>(h.find("GamePlaySceneDeparture"));
+             auto* stop =
+                 dynamic_cast<bm::GamePlaySceneDeparture*>(h.find("GamePlaySceneDeparture"));
              return h.centreOf(*stop->bus());
          },
          at(320, 900)},
@@ -124,7 +127,7 @@ TEST(OneClick, TheCrossATargetAndNothingEachClickOnceInEveryScene) {
 TEST(OneClick, TheMainMenuClicksOncePerTap) {
     SceneRun r;
     r.h.start(bm::MainMenu::createScene(r.h.game()));
-    r.h.advance(bm::mainAd::kStartGate + 0.5);  // the panel has let go
+    r.h.advance(bm::mainAd::kStartGate + 0.5);               // the panel has let go
     EXPECT_EQ(r.clicksOf([&] { r.h.tap({380, 180}); }), 1);  // the grass
     const eng::Vec2 play = r.h.centreOf(*r.h.find("MainMenu/MainScene/Play"));
     EXPECT_EQ(r.clicksOf([&] { r.h.tap(play); }), 1);
