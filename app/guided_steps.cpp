@@ -14,8 +14,7 @@ namespace bm {
 
 bool boxHolds(const eng::Node& space, const eng::Node* node, eng::Vec2 point) {
     if (!node || !node->parent()) return false;
-    const eng::Vec2 inParent = node->parent()->convertToNodeSpace(space.convertToWorldSpace(point));
-    return node->boundingBox().contains(inParent);
+    return node->hitAt(space.convertToWorldSpace(point));
 }
 
 void stopTagged(eng::Node& node, int tag) {

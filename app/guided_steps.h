@@ -27,7 +27,7 @@ class Music;
 class GuidedSteps;
 
 // Whether the box of `node`, in its parent's space, holds `point` given in the space of `space`
-// (the scene layer); false without a node or off the tree.
+// (the scene layer); false without a node, off the tree, or not reachable (hidden or shrunk).
 bool boxHolds(const eng::Node& space, const eng::Node* node, eng::Vec2 point);
 
 // Stops every action tagged `tag` on the node, and only those.

@@ -230,6 +230,10 @@ void GamePlaySceneDressUp1::opening() {
                              })}));
 }
 
+void GamePlaySceneDressUp1::touchFeedback(eng::Vec2) {
+    playEffect(kClick);
+}
+
 std::optional<bool> GamePlaySceneDressUp1::touchTargets(eng::Vec2 p) {
     // Leave buttons, only while the small home button shows (not during a photo).
     if (home1_ && home1_->isVisible()) {
@@ -248,13 +252,11 @@ std::optional<bool> GamePlaySceneDressUp1::touchTargets(eng::Vec2 p) {
     // The rate popup's buttons, only while it shows.
     if (shows(rateUs_)) {
         if (hits(laterBtn_, p)) {
-            playEffect(kClick);
             runAction(eng::sequence({eng::delay(0), eng::call([this] { closeRatePopup(); })}));
         } else if (hits(rateBtn_, p)) {
             const std::string& url = game_.release.storePageUrl;
             auto rate = [this, url] {
                 closeRatePopup();
-                playEffect(kClick);
                 if (!url.empty()) game_.engine.platform().openUrl(url);
             };
             // The store page is a way out: the grown-ups' gate first; the popup waits under it.

@@ -87,7 +87,8 @@ protected:
     void lookUpParts() override;
     void opening() override;
     // This scene's feedback comes after its leave and camera buttons (in touchTargets).
-    void touchFeedback(eng::Vec2) override {}
+    // The one click of every admitted touch; the spark follows the finger in touchTargets.
+    void touchFeedback(eng::Vec2) override;
     std::optional<bool> touchTargets(eng::Vec2 point) override;
     void touchMoved(eng::Vec2 point) override;
     void touchEnded(eng::Vec2 point) override;
