@@ -80,7 +80,7 @@ bool BigBannerPromotion::init(eng::Menu* menu, eng::Node& layer) {
     auto hand = eng::Sprite::create(engine.textures(), "hand.png");
     hand->setName("Hand");
     hand->setVisible(false);
-    hand_.attach(hand.get());
+    hand_.attach(hand.get(), &engine.trace());
     popup->addChild(std::move(hand), kHandZ);
     waitToHint();
 
