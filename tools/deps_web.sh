@@ -5,8 +5,10 @@
 BM_WEB_PACKAGES=(emscripten dpkg-dev chromium)  # and node + npm, from Debian when missing
 BM_WEB_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BM_WEB_DEPS="${BM_WEB_DEPS:-$BM_WEB_ROOT/.cache/web}"
+# Debian's emscripten runs Debian's node modules (acorn); a node from elsewhere must find them.
+export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
 # Bumped when the way a library is built changes, so an old cache is built again.
-BM_WEB_DEPS_STAMP="deps-3"
+BM_WEB_DEPS_STAMP="deps-4"
 
 bm_web_packages() {
   local missing=() p
@@ -123,8 +125,9 @@ bm_web_deps() {
   bm_web_zlib || return 1
   bm_web_lib libpng libpng1.6 -DPNG_SHARED=OFF -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
     -DZLIB_INCLUDE_DIR="$p/include" -DZLIB_LIBRARY="$p/lib/libz.a" || return 1
-  bm_web_lib freetype freetype \
-    -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON \
+  # FreeType with the zlib above: its own copy would clash with it at link time.
+  bm_web_lib freetype freetype -DFT_REQUIRE_ZLIB=ON \
+    -DZLIB_INCLUDE_DIR="$p/include" -DZLIB_LIBRARY="$p/lib/libz.a" -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON \
     -DFT_DISABLE_BROTLI=ON || return 1
   # Debian's SDL2 with its own emscripten backend, no threads (the web build has none).
   bm_web_lib SDL2 libsdl2 \

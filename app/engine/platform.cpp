@@ -15,6 +15,16 @@
 
 extern char** environ;
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+// The page's window.open: a new tab, noopener so the page opened cannot reach back into the game.
+// With noopener the browser hands back no window, so a blocked pop-up cannot be told apart.
+EM_JS(int, webOpenUrl, (const char* url), {
+    window.open(UTF8ToString(url), "_blank", "noopener,noreferrer");
+    return 1;
+});
+#endif
+
 namespace eng {
 
 namespace {
@@ -83,6 +93,9 @@ bool Platform::openUrl(std::string_view url) {
     std::string address(url);
     engine_.trace().write("open-url", {{"url", address}});
     if (!options_.startPrograms) return true;
+#ifdef __EMSCRIPTEN__
+    return webOpenUrl(address.c_str()) != 0;  // a new tab with no handle back to the game
+#else
 
     // One argv element per argument, the address last and untouched: no shell sees it.
     std::vector<char*> argv;
@@ -112,6 +125,7 @@ bool Platform::openUrl(std::string_view url) {
     children_.push_back(pid);
     scheduleReap();
     return true;
+#endif
 }
 
 void Platform::exitGame(int code) { engine_.end(code); }

@@ -147,6 +147,10 @@ void Store::setWriteHook(WriteHook hook) {
     hook_ = std::move(hook);
 }
 
+void Store::setWrittenHook(std::function<void()> hook) {
+    written_ = std::move(hook);
+}
+
 // Keeps the value with its JSON text, made once here rather than at every write of the file.
 void Store::put(std::string key, Value value) {
     Entry entry;
@@ -332,6 +336,7 @@ void Store::flush() {
         }
         if (ok) {
             ++writes_;
+            if (written_) written_();
             return;
         }
         std::remove(temp.c_str());

@@ -1,0 +1,81 @@
+// The game's start in a browser: the page has preloaded the content at /content and restored the
+// data folder /data from IndexedDB before main runs. The engine's own paced loop runs on the
+// browser's animation frames (the loop yields to the page between frames), every store write
+// and photo is copied back to IndexedDB, and the browser host takes the photo as a download.
+// A page opened with ?test holds the clock: the test hook steps it as a headless run does.
+#include <emscripten/emscripten.h>
+
+#include <memory>
+
+#include "engine.h"
+#include "game_app.h"
+#include "store.h"
+#include "web_host.h"
+
+namespace {
+
+// Waits for animation frames until the deadline (ms, performance.now) is at most half a frame
+// away, or indefinitely while a test holds the clock.
+EM_ASYNC_JS(void, webWaitFrame, (double deadlineMs), {
+    await new Promise((resolve) => {
+        const tick = (now) => {
+            if (!Module.bmHeld && now + 8 >= deadlineMs) resolve();
+            else requestAnimationFrame(tick);
+        };
+        requestAnimationFrame(tick);
+    });
+});
+
+// Copies the data folder to IndexedDB; writes that come while a copy runs are copied after it.
+EM_JS(void, webSyncData, (), { Module.bmSyncData(); });
+
+// Tells the page the engine is ready (the loading bar goes) and where the test hook finds it.
+EM_JS(void, webStarted, (void* engine, int held), { Module.bmStarted(engine, held); });
+
+EM_JS(int, webTestMode, (), { return Module.bmHeld ? 1 : 0; });
+
+}  // namespace
+
+// The test hook: runs the engine's frames until its clock has moved on by `seconds`, touches
+// and keys the page received included, as `--headless` does.
+extern "C" EMSCRIPTEN_KEEPALIVE void bm_advance(void* engine, double seconds) {
+    static_cast<eng::Engine*>(engine)->advance(seconds);
+}
+
+// The engine clock (seconds), for the test hook.
+extern "C" EMSCRIPTEN_KEEPALIVE double bm_time(void* engine) {
+    return static_cast<eng::Engine*>(engine)->time();
+}
+
+// The browser's back button: the game's back key.
+extern "C" EMSCRIPTEN_KEEPALIVE void bm_back(void* engine) {
+    static_cast<eng::Engine*>(engine)->injectBackKey();
+}
+
+int main() {
+    const bool held = webTestMode() != 0;
+    eng::EngineConfig config;
+    config.contentRoot = "/content";
+    config.dataDir = "/data";
+    config.windowWidth = 640;  // the page scales the canvas; the game draws its design size
+    config.windowHeight = 960;
+    config.tracePath = "/tmp/trace.jsonl";
+    config.wallClock = {
+        .now = [] { return emscripten_get_now() / 1000.0; },
+        .sleepUntil = [](double deadline) { webWaitFrame(deadline * 1000.0); },
+    };
+
+    // Declared before the engine so that it is destroyed after it: the engine's scenes hold the
+    // game's context until the engine lets them go.
+    std::unique_ptr<bm::GameApp> game;
+    eng::Engine engine(config);
+    engine.store().setWrittenHook([] { webSyncData(); });
+    bm::WebHost host(engine);
+    game = std::make_unique<bm::GameApp>(engine);
+    game->bridge().setHost(&host);
+    game->applicationDidFinishLaunching();
+    webStarted(&engine, held ? 1 : 0);
+    const int code = engine.run();
+    game->bridge().setHost(nullptr);
+    return code;
+}
