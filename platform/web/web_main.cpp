@@ -36,6 +36,8 @@ EM_JS(int, webTestMode, (), { return Module.bmHeld ? 1 : 0; });
 
 }  // namespace
 
+extern "C" void webKeepSdlGlue();
+
 // The test hook: runs the engine's frames until its clock has moved on by `seconds`, touches
 // and keys the page received included, as `--headless` does.
 extern "C" EMSCRIPTEN_KEEPALIVE void bm_advance(void* engine, double seconds) {
@@ -53,6 +55,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void bm_back(void* engine) {
 }
 
 int main() {
+    webKeepSdlGlue();
     const bool held = webTestMode() != 0;
     eng::EngineConfig config;
     config.contentRoot = "/content";
