@@ -73,6 +73,23 @@
     armBack();
   });
 
+  // The control sits in a black bar beside or below the game when there is room for it, so it
+  // never covers a button of the game; with no bar, in the top left corner.
+  function placeFullscreen() {
+    const r = canvas.getBoundingClientRect();
+    const size = 52;
+    fullscreen.style.left = fullscreen.style.top = fullscreen.style.right = fullscreen.style.bottom = "";
+    if (window.innerWidth - r.right >= size || window.innerHeight - r.bottom >= size) {
+      fullscreen.style.right = "4px";
+      fullscreen.style.bottom = "4px";
+    } else {
+      fullscreen.style.left = "4px";
+      fullscreen.style.top = "4px";
+    }
+  }
+  window.addEventListener("resize", placeFullscreen);
+  placeFullscreen();
+
   function toggleFullscreen() {
     const stage = document.getElementById("stage");
     if (document.fullscreenElement) document.exitFullscreen();
@@ -116,8 +133,13 @@
       if (held) {
         // The test hook: the clock moves only when a test steps it.
         window.bmTest = {
-          advance: (seconds) => Module._bm_advance(engine, seconds),
+          // Runs this many seconds of game time; resolves when they have run.
+          advance: (seconds) => new Promise((resolve) => {
+            Module.bmTestStepDone = resolve;
+            Module.bmTestStep(seconds);
+          }),
           time: () => Module._bm_time(engine),
+          frameInterval: () => Module._bm_frame_interval(engine),
           trace: () => FS.readFile("/tmp/trace.jsonl", { encoding: "utf8" }),
           synced: () => Module.bmSynced || 0,
         };

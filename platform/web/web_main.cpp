@@ -15,11 +15,11 @@
 namespace {
 
 // Waits for animation frames until the deadline (ms, performance.now) is at most half a frame
-// away, or indefinitely while a test holds the clock.
+// away.
 EM_ASYNC_JS(void, webWaitFrame, (double deadlineMs), {
     await new Promise((resolve) => {
         const tick = (now) => {
-            if (!Module.bmHeld && now + 8 >= deadlineMs) resolve();
+            if (now + 8 >= deadlineMs) resolve();
             else requestAnimationFrame(tick);
         };
         requestAnimationFrame(tick);
@@ -38,20 +38,30 @@ EM_JS(int, webTestMode, (), { return Module.bmHeld ? 1 : 0; });
 
 extern "C" void webKeepSdlGlue();
 
-// The test hook: runs the engine's frames until its clock has moved on by `seconds`, touches
-// and keys the page received included, as `--headless` does.
-extern "C" EMSCRIPTEN_KEEPALIVE void bm_advance(void* engine, double seconds) {
-    static_cast<eng::Engine*>(engine)->advance(seconds);
-}
+// A test's next request (seconds of game time to run; the page keeps the promise's resolver).
+EM_ASYNC_JS(double, webWaitTestStep, (), {
+    return await new Promise((resolve) => { Module.bmTestStep = resolve; });
+});
+
+// Tells the waiting test that the steps it asked for have run.
+EM_JS(void, webTestStepDone, (), { Module.bmTestStepDone(); });
 
 // The engine clock (seconds), for the test hook.
 extern "C" EMSCRIPTEN_KEEPALIVE double bm_time(void* engine) {
     return static_cast<eng::Engine*>(engine)->time();
 }
 
+// The seconds of one game step, for the test hook.
+extern "C" EMSCRIPTEN_KEEPALIVE double bm_frame_interval(void* engine) {
+    return static_cast<eng::Engine*>(engine)->frameInterval();
+}
+
 // The browser's back button: the game's back key.
+// The page calls in between frames: the key goes through the task queue to the next frame, so
+// the game's handlers run inside the frame loop as every other input does.
 extern "C" EMSCRIPTEN_KEEPALIVE void bm_back(void* engine) {
-    static_cast<eng::Engine*>(engine)->injectBackKey();
+    auto* e = static_cast<eng::Engine*>(engine);
+    e->tasks().post([e] { e->injectBackKey(); });
 }
 
 int main() {
@@ -78,7 +88,18 @@ int main() {
     game->bridge().setHost(&host);
     game->applicationDidFinishLaunching();
     webStarted(&engine, held ? 1 : 0);
-    const int code = engine.run();
+    int code = 0;
+    if (held) {
+        // The test steps the clock: each request runs here, on main's own stack, frames (with the
+        // touches and keys the page got) as many as `--headless` would.
+        while (!engine.ended()) {
+            engine.advance(webWaitTestStep());
+            webTestStepDone();
+        }
+        code = engine.exitCode();
+    } else {
+        code = engine.run();
+    }
     game->bridge().setHost(nullptr);
     return code;
 }

@@ -40,7 +40,11 @@ export function serve() {
   return new Promise((ok) => server.listen(0, "127.0.0.1", () => ok({
     url: `http://127.0.0.1:${server.address().port}/`,
     requests,
-    close: () => new Promise((done) => { server.closeAllConnections(); server.close(done); }),
+    close: () => new Promise((done) => {
+      if (!server.listening) return done();
+      server.closeAllConnections();
+      server.close(() => done());
+    }),
   })));
 }
 
