@@ -8,6 +8,7 @@ BM_PACKAGES=(
   librsvg2-bin sox libsox-fmt-mp3 espeak-ng lame xdg-utils xdg-user-dirs ca-certificates openssl
   fonts-dejavu-core xvfb xauth default-jdk-headless
   desktop-file-utils appstream dpkg-dev
+  emscripten nodejs chromium
 )
 
 bm_install_deps() {

@@ -105,6 +105,7 @@
   window.Module = {
     canvas: canvas,
     bmHeld: params.has("test"),
+    bmFrameTimes: params.has("bench") ? [] : null,
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
     setStatus: (text) => {
@@ -142,6 +143,7 @@
           frameInterval: () => Module._bm_frame_interval(engine),
           trace: () => FS.readFile("/tmp/trace.jsonl", { encoding: "utf8" }),
           synced: () => Module.bmSynced || 0,
+          frameTimes: () => Module.bmFrameTimes,
         };
       }
       window.bmReady = true;

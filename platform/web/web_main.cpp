@@ -17,6 +17,7 @@ namespace {
 // Waits for animation frames until the deadline (ms, performance.now) is at most half a frame
 // away.
 EM_ASYNC_JS(void, webWaitFrame, (double deadlineMs), {
+    if (!Module.bmFirstFrame) Module.bmFirstFrame = performance.now();  // the first frame is up
     await new Promise((resolve) => {
         const tick = (now) => {
             if (now + 8 >= deadlineMs) resolve();
@@ -45,6 +46,11 @@ EM_ASYNC_JS(double, webWaitTestStep, (), {
 
 // Tells the waiting test that the steps it asked for have run.
 EM_JS(void, webTestStepDone, (), { Module.bmTestStepDone(); });
+
+// One stepped frame's work (ms) at its engine time, kept by the page while a benchmark asks.
+EM_JS(void, webFrameTimed, (double time, double ms), {
+    if (Module.bmFrameTimes) Module.bmFrameTimes.push([time, ms]);
+});
 
 // The engine clock (seconds), for the test hook.
 extern "C" EMSCRIPTEN_KEEPALIVE double bm_time(void* engine) {
@@ -93,7 +99,14 @@ int main() {
         // The test steps the clock: each request runs here, on main's own stack, frames (with the
         // touches and keys the page got) as many as `--headless` would.
         while (!engine.ended()) {
-            engine.advance(webWaitTestStep());
+            const double seconds = webWaitTestStep();
+            // As Engine::advance counts them; each frame's work is timed for the benchmark.
+            const auto frames = static_cast<uint64_t>(seconds / engine.frameInterval() + 0.5);
+            for (uint64_t i = 0; i < frames && !engine.ended(); ++i) {
+                const double start = emscripten_get_now();
+                engine.stepFrame();
+                webFrameTimed(engine.time(), emscripten_get_now() - start);
+            }
             webTestStepDone();
         }
         code = engine.exitCode();
