@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cctype>
+#include <cmath>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -12,8 +13,9 @@
 
 namespace eng {
 
-#if defined(__EMSCRIPTEN__)
-inline std::from_chars_result fromChars(const char* first, const char* last, double& value) {
+// What fromChars is in the browser build, here on every build so that tests hold it to
+// std::from_chars.
+inline std::from_chars_result fromCharsByStrtod(const char* first, const char* last, double& value) {
     const char* p = first;
     if (p != last && *p == '-') ++p;
     if (p == last || !(std::isdigit(static_cast<unsigned char>(*p)) || *p == '.' ||
@@ -34,23 +36,23 @@ inline std::from_chars_result fromChars(const char* first, const char* last, dou
     return {stop, std::errc()};
 }
 
-inline std::from_chars_result fromChars(const char* first, const char* last, float& value) {
+inline std::from_chars_result fromCharsByStrtod(const char* first, const char* last, float& value) {
     double v = 0;
-    auto r = fromChars(first, last, v);
+    auto r = fromCharsByStrtod(first, last, v);
     if (r.ec != std::errc()) return r;
-    if (v > 3.4028234663852886e38 || v < -3.4028234663852886e38)
+    if (std::isfinite(v) && std::fabs(v) > 3.4028234663852886e38)
         return {r.ptr, std::errc::result_out_of_range};
     value = static_cast<float>(v);
     return r;
 }
-#else
-inline std::from_chars_result fromChars(const char* first, const char* last, double& value) {
-    return std::from_chars(first, last, value);
-}
 
-inline std::from_chars_result fromChars(const char* first, const char* last, float& value) {
+template <typename Real>
+std::from_chars_result fromChars(const char* first, const char* last, Real& value) {
+#if defined(__EMSCRIPTEN__)
+    return fromCharsByStrtod(first, last, value);
+#else
     return std::from_chars(first, last, value);
-}
 #endif
+}
 
 }  // namespace eng
