@@ -44,8 +44,19 @@ async function pagePoint(page, x, y) {
   return { x: r.left + (x / kDesign.width) * r.width, y: r.top + ((kDesign.height - y) / kDesign.height) * r.height };
 }
 
-// Plays the script and steps on to `untilSeconds`; returns the page's trace records.
-export async function playInPage(page, scriptText, untilSeconds) {
+// The two ways a child goes back in a browser: the Escape key, and the browser's back button
+// (history), which the page hands to the game between frames.
+const backBy = {
+  escape: (page) => page.keyboard.press("Escape"),
+  history: (page) => page.evaluate(() => new Promise((done) => {
+    addEventListener("popstate", () => setTimeout(done, 0), { once: true });
+    history.back();
+  })),
+};
+
+// Plays the script and steps on to `untilSeconds`; returns the page's trace records. A "back"
+// goes through `options.back` ("escape" or "history").
+export async function playInPage(page, scriptText, untilSeconds, options = {}) {
   const cdp = await page.context().newCDPSession(page);
   const dt = await page.evaluate(() => bmTest.frameInterval());
   let frame = Math.round((await page.evaluate(() => bmTest.time())) / dt);
@@ -75,7 +86,7 @@ export async function playInPage(page, scriptText, untilSeconds) {
     } else if (c.kind === "up") {
       await touch("touchEnd", c.x, c.y);
     } else if (c.kind === "back") {
-      await page.keyboard.press("Escape");
+      await backBy[options.back || "escape"](page);
     } else {
       throw new Error(`the page cannot play "${c.kind}"`);
     }

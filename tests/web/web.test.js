@@ -3,7 +3,8 @@
 // over the photo as a PNG download and starts offline after a first visit.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { mkdirSync, readFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { launch, openGame, repo, serve, webDir } from "./browser.js";
 import { nativeTrace, playInPage } from "./play.js";
@@ -72,6 +73,28 @@ test("the classroom played with touch events gives the headless runner's trace",
                                     `${r.event} at ${r.t}, headless at ${expected[i].t}`));
     assert.deepEqual(errors, []);
   });
+});
+
+test("Escape and the browser's back button are the game's back key", async () => {
+  // On the main menu the back key asks for the way out: the banner goes and touches stop.
+  const script = "7.0 back\n";
+  const until = 9;
+  const dir = mkdtempSync(join(tmpdir(), "bm-back-"));
+  const path = join(dir, "back.txt");
+  writeFileSync(path, script);
+  const expected = nativeTrace(path, until);
+  rmSync(dir, { recursive: true, force: true });
+  const afterBack = (trace) => trace.filter((r) => r.t > 6.9).map(({ t, ...rest }) => JSON.stringify(rest));
+  assert.ok(afterBack(expected).length > 0, "the back key does something on the main menu");
+  for (const back of ["escape", "history"]) {
+    await withBrowser({ width: 480, height: 720 }, async (context, server) => {
+      const { page, errors } = await openGame(context, server.url + "?test");
+      const got = await playInPage(page, script, until, { back });
+      assert.deepEqual(afterBack(got), afterBack(expected), back);
+      assert.equal(await page.evaluate(() => location.href), server.url + "?test", "the page stays");
+      assert.deepEqual(errors, []);
+    });
+  }
 });
 
 async function storedSettings(page) {
