@@ -73,19 +73,12 @@
     armBack();
   });
 
-  // The control sits in a black bar beside or below the game when there is room for it, so it
-  // never covers a button of the game; with no bar, in the top left corner.
+  // The control sits in a black bar beside or below the game, so it never covers a button of
+  // the game; a window with no bar wide enough shows none (an installed app is fullscreen).
   function placeFullscreen() {
     const r = canvas.getBoundingClientRect();
-    const size = 52;
-    fullscreen.style.left = fullscreen.style.top = fullscreen.style.right = fullscreen.style.bottom = "";
-    if (window.innerWidth - r.right >= size || window.innerHeight - r.bottom >= size) {
-      fullscreen.style.right = "4px";
-      fullscreen.style.bottom = "4px";
-    } else {
-      fullscreen.style.left = "4px";
-      fullscreen.style.top = "4px";
-    }
+    const room = window.innerWidth - r.right >= 52 || window.innerHeight - r.bottom >= 52;
+    fullscreen.classList.toggle("hidden", !room || !document.fullscreenEnabled);
   }
   window.addEventListener("resize", placeFullscreen);
   placeFullscreen();
@@ -95,7 +88,6 @@
     if (document.fullscreenElement) document.exitFullscreen();
     else if (stage.requestFullscreen) stage.requestFullscreen().catch(() => {});
   }
-  if (!document.fullscreenEnabled) fullscreen.classList.add("hidden");
   fullscreen.addEventListener("click", (e) => {
     e.stopPropagation();
     toggleFullscreen();
@@ -114,6 +106,8 @@
       if (m && Number(m[2]) > 0) showProgress(0.9 * Number(m[1]) / Number(m[2]));
     },
     preRun: [() => {
+      // ?renderer=NAME picks SDL's renderer (the engine's BM_RENDERER), for comparisons.
+      if (params.get("renderer")) ENV.BM_RENDERER = params.get("renderer");
       // The data folder comes back from IndexedDB before the game reads its settings.
       FS.mkdir("/data");
       FS.mount(IDBFS, {}, "/data");

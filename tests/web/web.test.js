@@ -28,6 +28,7 @@ test("the page loads with no console error and fits the portrait game into any w
   const cases = [
     { name: "portrait", viewport: { width: 390, height: 844 } },
     { name: "landscape", viewport: { width: 1280, height: 720 } },
+    { name: "exact", viewport: { width: 480, height: 720 } },
   ];
   for (const c of cases) {
     await withBrowser(c.viewport, async (context, server) => {
@@ -37,7 +38,7 @@ test("the page loads with no console error and fits the portrait game into any w
         const r = document.getElementById("canvas").getBoundingClientRect();
         const b = document.getElementById("fullscreen").getBoundingClientRect();
         return { r: { left: r.left, top: r.top, width: r.width, height: r.height, right: r.right, bottom: r.bottom },
-                 button: { left: b.left, top: b.top, right: b.right, bottom: b.bottom },
+                 button: { left: b.left, top: b.top, right: b.right, bottom: b.bottom, shown: b.width > 0 },
                  scrollable: document.scrollingElement.scrollHeight > innerHeight };
       });
       const { width, height } = c.viewport;
@@ -46,8 +47,11 @@ test("the page loads with no console error and fits the portrait game into any w
       assert.ok(Math.abs(fit.r.left - (width - fit.r.right)) < 1 && Math.abs(fit.r.top - (height - fit.r.bottom)) < 1,
                 `${c.name}: centred`);
       assert.equal(fit.scrollable, false);
-      if (c.name === "landscape")  // room in a bar: the control covers nothing of the game
-        assert.ok(fit.button.left >= fit.r.right, "the fullscreen control sits in the bar");
+      // The fullscreen control lies in a bar where there is one, and is not shown over the game.
+      const b = fit.button;
+      assert.equal(b.shown, c.name !== "exact", `${c.name}: fullscreen control shown`);
+      if (b.shown)
+        assert.ok(b.left >= fit.r.right || b.top >= fit.r.bottom, `${c.name}: the control covers the game`);
       await page.screenshot({ path: join(shots, `${c.name}.png`) });
       assert.deepEqual(errors, []);
     });
