@@ -70,11 +70,16 @@ test("the classroom played with touch events gives the headless runner's trace",
     assert.ok(expected.some((r) => r.event === "scene" && r.name === "GamePlaySceneCleanUp"),
               "the run plays the classroom to its end");
     assert.deepEqual(got.map(strip), expected.map(strip));
-    // A touch reaches the game at the start of its frame, before the clock moves on: what it
-    // does at once is one step earlier on the trace, and nothing else moves.
+    // Live input reaches the game at the start of its frame, before the clock moves on (in a
+    // desktop window too), where a script's comes after: from the first touch on, a record may
+    // be one step earlier on the trace (times are kept to the millisecond), never later.
     const dt = await page.evaluate(() => bmTest.frameInterval());
-    got.forEach((r, i) => assert.ok(Math.abs(r.t - expected[i].t) <= dt + 1e-6,
-                                    `${r.event} at ${r.t}, headless at ${expected[i].t}`));
+    const firstTap = 9.0;
+    got.forEach((r, i) => {
+      const ahead = expected[i].t - r.t;
+      const ok = Math.abs(ahead) < 1e-3 || (expected[i].t >= firstTap && Math.abs(ahead - dt) < 1e-3);
+      assert.ok(ok, `${r.event} at ${r.t}, headless at ${expected[i].t}`);
+    });
     assert.deepEqual(errors, []);
   });
 });
