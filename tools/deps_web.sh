@@ -8,7 +8,9 @@ BM_WEB_DEPS="${BM_WEB_DEPS:-$BM_WEB_ROOT/.cache/web}"
 # Debian's emscripten runs Debian's node modules (acorn); a node from elsewhere must find them.
 export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
 # Bumped when the way a library is built changes, so an old cache is built again.
-BM_WEB_DEPS_STAMP="deps-4"
+BM_WEB_DEPS_STAMP="deps-5"
+# Wasm SIMD: SDL's software drawing is most of a frame's work (browsers since 2021-2023).
+BM_WEB_CFLAGS="-msimd128"
 
 bm_web_packages() {
   local missing=() p
@@ -56,7 +58,7 @@ bm_web_cmake() {
   if ! { emcmake cmake -S "$src" -B "$BM_WEB_DEPS/build/$name" -G Ninja \
            -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$BM_WEB_DEPS/prefix" \
            -DCMAKE_PREFIX_PATH="$BM_WEB_DEPS/prefix" -DCMAKE_FIND_ROOT_PATH="$BM_WEB_DEPS/prefix" \
-           -DBUILD_SHARED_LIBS=OFF "$@" &&
+           -DBUILD_SHARED_LIBS=OFF -DCMAKE_C_FLAGS="$BM_WEB_CFLAGS" -DCMAKE_CXX_FLAGS="$BM_WEB_CFLAGS" "$@" &&
          cmake --build "$BM_WEB_DEPS/build/$name" -j "${BM_WEB_JOBS:-4}" &&
          cmake --install "$BM_WEB_DEPS/build/$name"; } >"$log" 2>&1; then
     tail -n 40 "$log"
@@ -102,7 +104,7 @@ bm_web_zlib() {
   mkdir -p "$obj"
   for f in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate \
            inftrees trees uncompr zutil; do
-    emcc -O2 -DHAVE_UNISTD_H -DHAVE_STDARG_H -c "$src/$f.c" -o "$obj/$f.o" >>"$BM_WEB_DEPS/logs/zlib.log" 2>&1 || {
+    emcc -O2 $BM_WEB_CFLAGS -DHAVE_UNISTD_H -DHAVE_STDARG_H -c "$src/$f.c" -o "$obj/$f.o" >>"$BM_WEB_DEPS/logs/zlib.log" 2>&1 || {
       echo "web deps: building zlib failed (log: $BM_WEB_DEPS/logs/zlib.log)"
       return 1
     }

@@ -7,7 +7,9 @@ set(BM_BENCH OFF CACHE BOOL "" FORCE)
 set(BM_JNI OFF CACHE BOOL "" FORCE)
 
 set(BM_WEB_PREFIX "${BM_WEB_DEPS}/prefix")
-if(NOT EXISTS "${BM_WEB_DEPS}/deps-4")
+# Wasm SIMD, as the libraries were built (tools/deps_web.sh).
+add_compile_options(-msimd128)
+if(NOT EXISTS "${BM_WEB_DEPS}/deps-5")
   message(FATAL_ERROR "Web build: no libraries in ${BM_WEB_DEPS}; run: source tools/deps_web.sh && bm_web_deps")
 endif()
 
