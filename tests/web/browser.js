@@ -16,14 +16,19 @@ const types = {
   ".data": "application/octet-stream", ".png": "image/png", ".webmanifest": "application/manifest+json",
 };
 
-// Serves webDir; resolves to { url, close, requests } where requests counts what was asked.
-export function serve() {
+// Serves a folder (the web build's by default) and any routes given (path -> handler(req, res));
+// resolves to { url, close, requests } where requests lists the paths asked for.
+export function serve({ root = webDir, routes = {} } = {}) {
   const requests = [];
   const server = createServer((req, res) => {
     const path = decodeURIComponent(new URL(req.url, "http://x").pathname);
-    const file = normalize(join(webDir, path.endsWith("/") ? path + "index.html" : path));
+    const file = normalize(join(root, path.endsWith("/") ? path + "index.html" : path));
     requests.push(path);
-    if (!file.startsWith(webDir)) {
+    if (routes[path]) {
+      routes[path](req, res);
+      return;
+    }
+    if (!file.startsWith(root)) {
       res.writeHead(403).end();
       return;
     }
