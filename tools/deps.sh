@@ -10,6 +10,7 @@ BM_PACKAGES=(
   default-jdk-headless
   desktop-file-utils appstream dpkg-dev
   lintian reuse
+  emscripten nodejs chromium
 )
 
 bm_install_deps() {

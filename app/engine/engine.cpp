@@ -94,7 +94,11 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
     textures_ = std::make_unique<TextureCache>(*files_);
     // A window decodes pictures ahead on loader threads; headless ones decode when drawn, at
     // full size, so that screenshots stay the same whatever the machine.
+#ifdef __EMSCRIPTEN__
+    textures_->setDecodeAhead(false);  // the browser build has no threads: pictures load in place
+#else
     textures_->setDecodeAhead(window_ != nullptr);
+#endif
     // Headless, the dummy device's thread sleeps one buffer between rounds and closing waits for
     // it: a short buffer ends the run at once.
     audio_ = std::make_unique<Audio>(*files_, config_.headless ? kHeadlessAudioFrames : 2048);
