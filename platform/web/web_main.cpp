@@ -5,10 +5,13 @@
 // A page opened with ?test holds the clock: the test hook steps it as a headless run does.
 #include <emscripten/emscripten.h>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "engine.h"
 #include "game_app.h"
+#include "launch.h"
 #include "store.h"
 #include "web_host.h"
 
@@ -34,6 +37,15 @@ EM_JS(void, webSyncData, (), { Module.bmSyncData(); });
 EM_JS(void, webStarted, (void* engine, int held), { Module.bmStarted(engine, held); });
 
 EM_JS(int, webTestMode, (), { return Module.bmHeld ? 1 : 0; });
+
+// The page's ?seed=N (0 to 4294967295), for a run as reproducible as `--seed`; -1 without one.
+EM_JS(double, webSeed, (), {
+    const text = new URLSearchParams(location.search).get("seed");
+    const digits = text !== null && text.length > 0 && text.length <= 10 &&
+                   text.split("").every((c) => c >= "0" && c <= "9");
+    const n = digits ? Number(text) : -1;
+    return n <= 4294967295 ? n : -1;
+});
 
 }  // namespace
 
@@ -79,6 +91,10 @@ int main() {
     config.windowWidth = 640;  // the page scales the canvas; the game draws its design size
     config.windowHeight = 960;
     config.tracePath = "/tmp/trace.jsonl";
+    const double pageSeed = webSeed();
+    const std::optional<uint32_t> given =
+        pageSeed >= 0 ? std::optional<uint32_t>(static_cast<uint32_t>(pageSeed)) : std::nullopt;
+    config.seed = bm::launchSeed(given);
     config.wallClock = {
         .now = [] { return emscripten_get_now() / 1000.0; },
         .sleepUntil = [](double deadline) { webWaitFrame(deadline * 1000.0); },
@@ -88,6 +104,7 @@ int main() {
     // game's context until the engine lets them go.
     std::unique_ptr<bm::GameApp> game;
     eng::Engine engine(config);
+    bm::traceLaunch(engine, given.has_value());
     engine.store().setWrittenHook([] { webSyncData(); });
     bm::WebHost host(engine);
     game = std::make_unique<bm::GameApp>(engine);

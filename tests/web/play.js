@@ -100,13 +100,14 @@ export function parseTrace(text) {
   return text.split("\n").filter((l) => l.trim()).map((l) => JSON.parse(l));
 }
 
-// The native program's trace of the same script, run headless with a fresh data folder.
+// The native program's trace of the same script, run headless with a fresh data folder and the
+// seed the page is given (?seed=1).
 export function nativeTrace(scriptPath, untilSeconds) {
   const program = process.env.BM_NATIVE || join(repo, "build/app/brindlemoor");
   const dir = mkdtempSync(join(tmpdir(), "bm-native-"));
   try {
     const trace = join(dir, "trace.jsonl");
-    execFileSync(program, ["--headless", "--script", scriptPath, "--trace", trace,
+    execFileSync(program, ["--headless", "--seed", "1", "--script", scriptPath, "--trace", trace,
                            "--data-dir", join(dir, "data"), "--quit-after", String(untilSeconds)],
                  { stdio: ["ignore", "ignore", "pipe"] });
     return parseTrace(readFileSync(trace, "utf8"));

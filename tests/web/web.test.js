@@ -64,7 +64,7 @@ test("the classroom played with touch events gives the headless runner's trace",
   const expected = nativeTrace(script, until);
   // One CSS pixel per design unit: the browser hands touches over in whole pixels.
   await withBrowser({ width: 640, height: 960 }, async (context, server) => {
-    const { page, errors } = await openGame(context, server.url + "?test");
+    const { page, errors } = await openGame(context, server.url + "?test&seed=1");
     const got = await playInPage(page, readFileSync(script, "utf8"), until);
     const strip = (r) => { const { t, ...rest } = r; return JSON.stringify(rest); };
     assert.ok(expected.some((r) => r.event === "scene" && r.name === "GamePlaySceneCleanUp"),
