@@ -147,8 +147,8 @@ StepSequence& StepSequence::moveTo(double seconds, eng::Vec2 to) {
 
 StepSequence& StepSequence::flyTo(double seconds, eng::Vec2 to, float scale) {
     assert(deferred_ && "a flight runs in a sequence on its node");
-    parts_.push_back(eng::eased(eng::Ease::CubicInOut,
-                                eng::spawn({eng::moveTo(seconds, to), eng::scaleTo(seconds, scale)})));
+    parts_.push_back(eng::eased(eng::Ease::CubicInOut, eng::spawn({eng::moveTo(seconds, to),
+                                                                   eng::scaleTo(seconds, scale)})));
     return *this;
 }
 

@@ -41,12 +41,12 @@ std::string numbered(const char* stem, int n, const char* tail = "") {
 // One tray tool, step n of the first four.
 struct GamePlaySceneCleanUp::ToolRow {
     using Effect = std::shared_ptr<eng::ParticleSystem> GamePlaySceneCleanUp::*;
-    eng::Vec2 tray;     // where it lies in the tray (design px)
-    float trayScale;    // its size there; at the finger it is 1
-    eng::Vec2 hand;     // where the hand points while it is held: what it rubs
-    const char* area;   // the part it rubs; that part's opacity is the progress
-    eng::Node* GamePlaySceneCleanUp::* dragged = nullptr;  // follows the finger; null: the tool
-    int change;         // opacity per rubbing move
+    eng::Vec2 tray;    // where it lies in the tray (design px)
+    float trayScale;   // its size there; at the finger it is 1
+    eng::Vec2 hand;    // where the hand points while it is held: what it rubs
+    const char* area;  // the part it rubs; that part's opacity is the progress
+    eng::Node* GamePlaySceneCleanUp::*dragged = nullptr;  // follows the finger; null: the tool
+    int change;                                           // opacity per rubbing move
     RubDone done;
     uint8_t doneOpacity = 0;
     const char* rubSound = "sounds/rubbing.mp3";  // every 20th rubbing move
@@ -64,6 +64,7 @@ struct GamePlaySceneCleanUp::ToolRow {
 // name's band.
 const std::array<GamePlaySceneCleanUp::ToolRow, 4>& GamePlaySceneCleanUp::toolRows() {
     using S = GamePlaySceneCleanUp;
+    // clang-format off
     static const std::array<ToolRow, 4> rows = {{
         {.tray = {89.25f, 61.99f}, .trayScale = 0.45f, .hand = {110, 468}, .area = "Spider1",
          .change = -1, .done = below(21), .doneSound = "sounds/spider.mp3",
@@ -81,6 +82,7 @@ const std::array<GamePlaySceneCleanUp::ToolRow, 4>& GamePlaySceneCleanUp::toolRo
          .doneSound = "sounds/paint_do.mp3", .doneBurst = &S::burst4_, .doneReturn = 0.5,
          .liftReturn = 0.5},
     }};
+    // clang-format on
     return rows;
 }
 

@@ -243,8 +243,8 @@ void GamePlaySceneDressUp1::buildTapTables() {
             {kSwitch1 + s - 1, switches_[s - 1], [this, s] { switchGirl(s == 1 ? 2 : 1); }});
     for (int c = 1; c <= kCategories; ++c) {
         eng::Node* button = buttons_[c - 1];
-        stripTaps_.push_back(
-            {c, button, [this, c] { openCategory(c); }, true, [button] { return button->isVisible(); }});
+        stripTaps_.push_back({c, button, [this, c] { openCategory(c); }, true,
+                              [button] { return button->isVisible(); }});
     }
     const std::array<int, 2> turns = {+1, -1};  // next page, previous page
     for (int a = 0; a < 2; ++a) {
@@ -258,7 +258,8 @@ void GamePlaySceneDressUp1::buildTapTables() {
             eng::Sprite* small = smallPicture(c, n / kSlots, n % kSlots);
             itemTaps_.push_back({kStrip, small, [this, n] { takeItem(n); }, true,
                                  [this, c, small] {
-                                     return c == category_ && grid_->isVisible() && small->isVisible();
+                                     return c == category_ && grid_->isVisible() &&
+                                            small->isVisible();
                                  }});
         }
     }
