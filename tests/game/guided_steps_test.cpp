@@ -18,6 +18,19 @@ namespace {
 
 constexpr double kFrame = 1.0 / 30.0;
 
+// `count` boxes of 20 x 20 at `at` in `parent` (the parent owns them).
+std::vector<eng::Node*> addBoxes(eng::Node& parent, int count, eng::Vec2 at) {
+    std::vector<eng::Node*> boxes;
+    for (int i = 0; i < count; ++i) {
+        auto box = eng::Node::create();
+        box->setContentSize({20, 20});
+        box->setPosition(at);
+        boxes.push_back(box.get());
+        parent.addChild(std::move(box));
+    }
+    return boxes;
+}
+
 // A layer with one node that runs a timeline of two animations, an effect and the steps.
 struct StepsRun {
     StepsRun() : screen(h.startTestScreen()), steps(screen, 4) {
@@ -154,14 +167,7 @@ TEST(GuidedSteps, TheTapTableFiresReadyRowsUnderTheTouchInOrder) {
     auto panel = eng::Node::create();
     panel->setPosition(100, 50);
     panel->setScale(2);
-    std::vector<eng::Node*> targets;
-    for (int i = 0; i < 3; ++i) {
-        auto t = eng::Node::create();
-        t->setContentSize({20, 20});
-        t->setPosition(10, 10);
-        targets.push_back(t.get());
-        panel->addChild(std::move(t));
-    }
+    const std::vector<eng::Node*> targets = addBoxes(*panel, 3, {10, 10});
     r.screen.addChild(std::move(panel));
 
     const struct {
@@ -197,14 +203,7 @@ TEST(GuidedSteps, TheTapTableFiresReadyRowsUnderTheTouchInOrder) {
 
 TEST(GuidedSteps, ARowFiresAndCountsAsReadyOnlyWhileItsConditionHolds) {
     StepsRun r;
-    std::vector<eng::Node*> targets;
-    for (int i = 0; i < 2; ++i) {
-        auto t = eng::Node::create();
-        t->setContentSize({20, 20});
-        t->setPosition(100, 100);
-        targets.push_back(t.get());
-        r.screen.addChild(std::move(t));
-    }
+    const std::vector<eng::Node*> targets = addBoxes(r.screen, 2, {100, 100});
     const struct {
         const char* what;
         bool holds;
