@@ -169,14 +169,15 @@ void GamePlaySceneCleanUp::addTools() {
         const ToolRow& row = toolRows()[size_t(n - 1)];
         eng::Node* tray = trayTool(n);
         // The brush is a part of its own that the tray's pot hands over while it paints.
-        eng::Node* part = row.dragged ? this->*row.dragged : nullptr;
+        const bool ownPart = row.dragged != nullptr;
+        eng::Node* part = ownPart ? this->*row.dragged : nullptr;
         const std::shared_ptr<eng::ParticleSystem>* puff = row.puff ? &(this->*row.puff) : nullptr;
         const std::shared_ptr<eng::ParticleSystem>& doneBurst = this->*row.doneBurst;
 
         RubStep step;
         step.step = n;
         step.tapped = tray;
-        step.dragged = row.dragged ? part : tray;
+        step.dragged = ownPart ? part : tray;
         step.area = target(n);
         step.layer = target(n);
         step.change = row.change;
@@ -192,45 +193,45 @@ void GamePlaySceneCleanUp::addTools() {
                 }
             };
         }
-        step.pickedUp = [this, n, tray, part, main] {
-            if (part) steps_.now().show(tray);
+        step.pickedUp = [this, n, tray, ownPart, main] {
+            if (ownPart) steps_.now().show(tray);
             steps_.now().play(main, numbered("btn", n, "Empty")).point(hand(), handPoint(n), kBob);
         };
-        step.following = [this, tray, part] {
-            if (part) {
+        step.following = [this, tray, ownPart, part] {
+            if (ownPart) {
                 steps_.now().hide(tray).show(part);
             } else {
                 steps_.now().scale(tray, 1.0f);
             }
             steps_.now().hide(hand());
         };
-        step.finished = [this, &row, tray, part, puff, &doneBurst] {
+        step.finished = [this, &row, tray, ownPart, part, puff, &doneBurst] {
             if (puff) steps_.now().stopEffect(*puff);
             steps_.now().sound(row.doneSound).burst(doneBurst);
             if (*row.lastSound) steps_.now().sound(row.lastSound);
-            if (part) steps_.now().hide(part).show(tray);
+            if (ownPart) steps_.now().hide(part).show(tray);
         };
         step.followUpOn = tray;
-        step.followUp = [this, n, tray, part, &row, main](StepSequence& s) {
+        step.followUp = [this, n, tray, ownPart, part, &row, main](StepSequence& s) {
             s.moveTo(row.doneReturn, row.tray).wait(0.2);
-            if (part) {
+            if (ownPart) {
                 s.hide(part);
             } else {
                 s.scale(tray, row.trayScale);
             }
             s.loop(main, numbered("btn", n + 1)).ready(n + 1);
         };
-        step.lifted = [this, tray, part, puff] {
+        step.lifted = [this, tray, ownPart, part, puff] {
             if (puff) steps_.now().stopEffect(*puff);
-            if (part) steps_.now().show(tray).hide(part);
+            if (ownPart) steps_.now().show(tray).hide(part);
             steps_.now().show(hand());
         };
         step.returnOn = tray;
         step.rest = row.tray;
         step.returnSeconds = row.liftReturn;
-        step.cue = [n, tray, part, &row, main](StepSequence& s) {
+        step.cue = [n, tray, ownPart, &row, main](StepSequence& s) {
             s.wait(0.2);
-            if (!part) s.scale(tray, row.trayScale);
+            if (!ownPart) s.scale(tray, row.trayScale);
             s.loop(main, numbered("btn", n));
         };
         tools_.add(std::move(step));
