@@ -450,10 +450,10 @@ void GamePlaySceneDressUp1::takeItem(int n) {
     steps_.setReady(kStrip, false);
     item_ = n;
     std::uniform_int_distribution<int> pick(0, 4);
-    playEffect("sounds/DressUp/" + std::to_string(pick(game_.engine.random())) + ".mp3");
+    steps_.now().sound("sounds/DressUp/" + std::to_string(pick(game_.engine.random())) + ".mp3");
     eng::Sprite* small = smallPicture(category_, n / kSlots, n % kSlots);
     updateTexture(category_, n, small->parent()->convertToWorldSpace(small->position()));
-    camera_->setScale(1);
+    steps_.now().scale(camera_, 1);
 }
 
 void GamePlaySceneDressUp1::updateTexture(int c, int n, eng::Vec2 fromWorld) {
@@ -464,7 +464,7 @@ void GamePlaySceneDressUp1::updateTexture(int c, int n, eng::Vec2 fromWorld) {
                              ? convertToNodeSpace(target->parent()->convertToWorldSpace(target->position()))
                              : kSceneCentre;
     const eng::Vec2 from = convertToNodeSpace(fromWorld);
-    camera_->setScale(1);
+    steps_.now().scale(camera_, 1);
     gridFunOut();
     auto flying = eng::Sprite::create(game_.engine.textures(), folder(c) + std::to_string(n) + ".png");
     flying->setName("Flying");
@@ -489,12 +489,12 @@ void GamePlaySceneDressUp1::arrive(int c, int n, eng::Node* flying) {
     steps_.now().sound(kClick);
     flying->removeFromParent();
     std::uniform_int_distribution<int> pick(0, 4);
-    playEffect("sounds/DressUpexp/" + std::to_string(pick(game_.engine.random())) + ".mp3");
+    steps_.now().sound("sounds/DressUpexp/" + std::to_string(pick(game_.engine.random())) + ".mp3");
 
     ++uses_[c - 1];
     if (eng::Sprite* extra = extras_[c - 1][0]) extra->setPicture(textures, row.extraFolder + name + ".png");
     if (eng::Sprite* extra = extras_[c - 1][1]) extra->setPicture(textures, row.extraFolder2 + name + ".png");
-    if (*row.arrivalSound) playEffect(row.arrivalSound);
+    if (*row.arrivalSound) steps_.now().sound(row.arrivalSound);
 
     bool allTen = true;
     for (int u : uses_) allTen = allTen && u >= 1;

@@ -1,8 +1,9 @@
 // The dress-up, the last mini-game of the trip: both girls are dressed from ten categories (five
 // each) whose items fly from a strip onto them, a switch swaps the girl, a camera button hands a
 // photo to the host, a rate popup and a game-done panel end it. Depends on the scene frame (its
-// physics-scene options), the scene files "DressUP", "DressUPgirls", "DressUpGirl1/2", "rateUS"
-// and "game_done". Nothing of the dressing is stored; there is no failure and no timer.
+// physics-scene options), the guided steps (its taps and cues), the scene files "DressUP",
+// "DressUPgirls", "DressUpGirl1/2", "rateUS" and "game_done". Nothing of the dressing is stored;
+// there is no failure and no timer.
 #pragma once
 
 #include <array>
