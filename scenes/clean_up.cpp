@@ -212,7 +212,7 @@ void GamePlaySceneCleanUp::addTools() {
             if (ownPart) steps_.now().hide(part).show(tray);
         };
         step.followUpOn = tray;
-        step.followUp = [this, n, tray, ownPart, part, &row, main](StepSequence& s) {
+        step.followUp = [n, tray, ownPart, part, &row, main](StepSequence& s) {
             s.moveTo(row.doneReturn, row.tray).wait(0.2);
             if (ownPart) {
                 s.hide(part);

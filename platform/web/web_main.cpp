@@ -5,12 +5,14 @@
 // A page opened with ?test holds the clock: the test hook steps it as a headless run does.
 #include <emscripten/emscripten.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
 
 #include "engine.h"
 #include "game_app.h"
+#include "language.h"
 #include "launch.h"
 #include "store.h"
 #include "web_host.h"
@@ -45,6 +47,14 @@ EM_JS(double, webSeed, (), {
                    text.split("").every((c) => c >= "0" && c <= "9");
     const n = digits ? Number(text) : -1;
     return n <= 4294967295 ? n : -1;
+});
+
+// The browser's languages in order of preference ("de-DE:de:en-US"), as LANGUAGE lists them, or
+// the page's ?lang=CODE first when it has one; written into `out` (at most `size` bytes).
+EM_JS(void, webLanguages, (char* out, int size), {
+    const given = new URLSearchParams(location.search).get("lang");
+    const list = (given ? [given] : []).concat(navigator.languages || [navigator.language || ""]);
+    stringToUTF8(list.join(":"), out, size);
 });
 
 }  // namespace
@@ -105,6 +115,11 @@ int main() {
     std::unique_ptr<bm::GameApp> game;
     eng::Engine engine(config);
     bm::traceLaunch(engine, given.has_value());
+    std::array<char, 256> languages{};
+    webLanguages(languages.data(), static_cast<int>(languages.size()));
+    bm::useLanguage(engine.files(), bm::chooseLanguage({}, [&](const char* name) {
+                        return std::string_view(name) == "LANGUAGE" ? languages.data() : nullptr;
+                    }));
     engine.store().setWrittenHook([] { webSyncData(); });
     bm::WebHost host(engine);
     game = std::make_unique<bm::GameApp>(engine);

@@ -53,8 +53,9 @@ export function serve({ root = webDir, routes = {} } = {}) {
   })));
 }
 
-// A fresh headless chromium with its own profile; close() removes the profile.
-export async function launch(viewport = { width: 480, height: 720 }) {
+// A fresh headless chromium with its own profile (and the browser's language `locale`, its
+// default when not given); close() removes the profile.
+export async function launch(viewport = { width: 480, height: 720 }, locale = undefined) {
   const profile = mkdtempSync(join(tmpdir(), "bm-chromium-"));
   const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
                 "--disable-background-networking", "--disable-component-update", "--disable-sync"];
@@ -62,6 +63,7 @@ export async function launch(viewport = { width: 480, height: 720 }) {
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: process.env.BM_CHROMIUM || "/usr/bin/chromium",
     headless: true, args, viewport, hasTouch: true, acceptDownloads: true,
+    ...(locale ? { locale } : {}),
   });
   return {
     context,

@@ -102,13 +102,14 @@ export function parseTrace(text) {
 
 // The native program's trace of the same script, run headless with a fresh data folder and the
 // seed the page is given (?seed=1).
-export function nativeTrace(scriptPath, untilSeconds) {
+export function nativeTrace(scriptPath, untilSeconds, extraArgs = []) {
   const program = process.env.BM_NATIVE || join(repo, "build/app/brindlemoor");
   const dir = mkdtempSync(join(tmpdir(), "bm-native-"));
   try {
     const trace = join(dir, "trace.jsonl");
     execFileSync(program, ["--headless", "--seed", "1", "--script", scriptPath, "--trace", trace,
-                           "--data-dir", join(dir, "data"), "--quit-after", String(untilSeconds)],
+                           "--data-dir", join(dir, "data"), "--quit-after", String(untilSeconds),
+                           ...extraArgs],
                  { stdio: ["ignore", "ignore", "pipe"] });
     return parseTrace(readFileSync(trace, "utf8"));
   } finally {

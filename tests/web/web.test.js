@@ -12,9 +12,9 @@ import { nativeTrace, playInPage } from "./play.js";
 const shots = join(webDir, "..", "web-screens");
 
 // A browser and a server for one test, closed whatever happens.
-async function withBrowser(viewport, body) {
+async function withBrowser(viewport, body, locale = undefined) {
   const server = await serve();
-  const browser = await launch(viewport);
+  const browser = await launch(viewport, locale);
   try {
     await body(browser.context, server);
   } finally {
@@ -103,6 +103,36 @@ test("Escape and the browser's back button are the game's back key", async () =>
       assert.equal(await page.evaluate(() => location.href), server.url + "?test", "the page stays");
       assert.deepEqual(errors, []);
     });
+  }
+});
+
+// The gate's number words of a language, as its catalogue in po/ has them (English: the msgids).
+function gateWords(code) {
+  const digits = ["zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"];
+  if (code === "en") return digits;
+  const po = readFileSync(join(repo, "po", `${code}.po`), "utf8");
+  return digits.map((d) => {
+    const m = new RegExp(`msgctxt "gate number"\\nmsgid "${d}"\\nmsgstr "([^"]*)"`).exec(po);
+    assert.ok(m, `${code}: the word for ${d}`);
+    return m[1];
+  });
+}
+
+test("the grown-ups' gate speaks the browser's language", async () => {
+  // The main menu's more-apps button opens the gate, which names its numbers in words. (Its
+  // question is drawn from the seed by the C++ library's distribution, which the browser's library
+  // draws differently from the desktop's, so the words are checked against the question.)
+  const script = "9.0 tap 150 100\n";
+  for (const [locale, code] of [["de-DE", "de"], ["pl-PL", "pl"], ["ja-JP", "en"]]) {
+    await withBrowser({ width: 480, height: 720 }, async (context, server) => {
+      const { page, errors } = await openGame(context, server.url + "?test&seed=1");
+      const gates = (await playInPage(page, script, 11)).filter((r) => r.event === "gate");
+      assert.equal(gates.length, 1, `${locale}: the tap opens the gate`);
+      const words = gateWords(code);
+      const expected = [...gates[0].question].map((d) => words[Number(d)]).join(" ");
+      assert.equal(gates[0].words, expected, locale);
+      assert.deepEqual(errors, []);
+    }, locale);
   }
 });
 
