@@ -772,7 +772,7 @@ def previews(build):
              ("cast1_bite", taps["cast 1"] + 7.0), ("cast1_up", taps["cast 1"] + 9.5),
              ("grill", taps["pump"] + 6.0), ("frying", taps["pump"] + 8.3),
              ("second", taps["seasoning 2"] + 5.0), ("end", taps["next"] - 0.3)]
-    return preview.play_shots(build, PLAY, "camping-preview", shots)
+    return GEN.play(build, PLAY, shots)
 
 
 if __name__ == "__main__":

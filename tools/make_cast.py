@@ -168,7 +168,7 @@ CAMPING_FRAMES = [("rest", 0), ("Stick: back", cast.STICK[0] + 30), ("Stick: cas
 
 
 def previews(build):
-    out = os.path.join(build, "cast-preview")
+    out = GEN.preview_dir(build)
     names = read_all(NAMES)
     made = []
     for name in ("Kid1", "Kid2", "Teacher"):

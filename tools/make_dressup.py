@@ -1327,7 +1327,7 @@ def previews(build):
     shots = [("opening", taps["category 1: shirts"] - 0.3), ("strip", taps["next page"] + 0.3),
              ("rate", taps["later"] - 0.2), ("girl1", taps["switch to girl 2"] - 0.2),
              ("girl2", taps["category 10: shoes"] - 0.2), ("done", taps["reply"] - 0.2)]
-    preview.play_shots(build, PLAY, "dressup-preview", shots)
+    GEN.play(build, PLAY, shots)
     items = os.path.join(build, "content", "DressUp")
     sheet = os.path.join(build, "dressup-items.png")
     subprocess.run([sys.executable, os.path.join(REPO, "tools", "contact_sheet.py"), items, sheet], check=True)

@@ -619,7 +619,7 @@ def previews(build):
     for n in (1, 3, 5, 10):
         shots += [(f"move{n}_{f:02d}", flight(n, f)) for f in (6, 20, 32, 40, 48)]
     shots.append(("end", taps["next"] - 0.6))
-    return preview.play_shots(build, PLAY, "level1-preview", shots)
+    return GEN.play(build, PLAY, shots)
 
 
 if __name__ == "__main__":

@@ -689,7 +689,7 @@ def previews(build):
              ("girl1_foam", taps["shower 1"] - 0.2), ("girl1_shower", taps["shower 1"] + 4.5),
              ("girl2_tools", taps["line remover 1"] - 0.2), ("girl2_pimple", taps["pimple 2"] + 1.2),
              ("end", taps["next"] - 0.3)]
-    return preview.play_shots(build, PLAY, "spa-preview", shots)
+    return GEN.play(build, PLAY, shots)
 
 
 if __name__ == "__main__":

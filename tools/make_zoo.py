@@ -745,7 +745,7 @@ def previews(build):
              ("glass_grid", taps["glass 3"] - 0.3), ("elephant_glasses", taps["tick"] - 0.3),
              ("ball", taps["ball"] + 6.0), ("balloon", taps["balloon spot"] - 0.3),
              ("frisbee", taps["frisbee"] + 3.5), ("end", taps["next"] - 0.3)]
-    return preview.play_shots(build, PLAY, "zoo-preview", shots)
+    return GEN.play(build, PLAY, shots)
 
 
 if __name__ == "__main__":

@@ -2,12 +2,13 @@
 picture writer that signs with that name, the test scripts its previews play, and its command
 line (--out DIR, --preview BUILD and its own actions).
 
-Depends on content and svg. It writes only through the Output it makes; a generator
-keeps its layout, its art and what it writes.
+Depends on content, svg and preview. Content is written only through the Output it makes, previews
+only below the build they are given; a generator keeps its layout, its art and what it writes.
 """
 import argparse
 import os
 
+from . import preview
 from .content import DESIGN, REPO, Output
 from .svg import Page, svg_doc
 
@@ -17,6 +18,7 @@ class Generator:
 
     def __init__(self, file, doc):
         self.tool = f"tools/{os.path.basename(file)}"
+        self.name = os.path.basename(file).removeprefix("make_").removesuffix(".py")
         self.doc = doc
         self.size = DESIGN
         self.page = Page(DESIGN[1])
@@ -34,6 +36,15 @@ class Generator:
     def script(name):
         """A scripted play of the game the previews use (tests/scripts/<name>)."""
         return os.path.join(REPO, "tests", "scripts", name)
+
+    def preview_dir(self, build):
+        """Where its previews go: BUILD/<name>-preview."""
+        return os.path.join(build, f"{self.name}-preview")
+
+    def play(self, build, script, shots):
+        """The game plays the script; each (label, seconds) of shots becomes a picture
+        preview_dir(BUILD)/label.png. Prints the paths; returns 0 for the exit code."""
+        return preview.play_shots(build, script, f"{self.name}-preview", shots)
 
     def main(self, write_all, previews=None, what=None, actions=()):
         """The command line: writes the content into --out DIR (default content/); with
