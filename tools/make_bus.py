@@ -7,6 +7,9 @@ menu's Cloud file), with their names files (Python 3 standard library).
     python3 tools/make_bus.py              # writes content/pictures/Bus/*.svg,
                                            # content/pictures/loadingSc/bus.svg, scenes/ and names/
     python3 tools/make_bus.py --out DIR    # the same into another content root
+    python3 tools/make_bus.py --preview BUILD
+                                           # BUILD/bus-preview/sheet.png: the pictures as the
+                                           # build drew them
 
 Design px, origin bottom left, y up. The bus is drawn once in its own frame (560 x 260, y down,
 facing right); its parts are cropped from that frame by their boxes, so a part's place on the bus

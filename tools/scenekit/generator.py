@@ -1,15 +1,20 @@
 """What every generator starts from: its name for the pictures' comments, the design page, the
 picture writer that signs with that name, the test scripts its previews play, and its command
-line (--out DIR, --preview BUILD and its own actions).
+line (--out DIR, --preview BUILD and its own actions). A generator without previews of its own
+gets a contact sheet of its pictures as the build drew them.
 
 Depends on content, svg and preview. Content is written only through the Output it makes, previews
 only below the build they are given; a generator keeps its layout, its art and what it writes.
 """
 import argparse
 import os
+import shutil
+import subprocess
+import sys
+import tempfile
 
 from . import preview
-from .content import DESIGN, REPO, Output
+from .content import DESIGN, REPO, TOOLS, Output
 from .svg import Page, svg_doc
 
 
@@ -46,19 +51,43 @@ class Generator:
         preview_dir(BUILD)/label.png. Prints the paths; returns 0 for the exit code."""
         return preview.play_shots(build, script, f"{self.name}-preview", shots)
 
+    def sheet(self, build, write_all):
+        """Its pictures as BUILD drew them, on one contact sheet: BUILD/<name>-preview/sheet.png
+        (a copy of each picture below it, by folder). Returns 0 for the exit code."""
+        with tempfile.TemporaryDirectory() as tmp:
+            out = Output(tmp)
+            write_all(out)
+        here = self.preview_dir(build)
+        shutil.rmtree(here, ignore_errors=True)
+        for rel in out.written:
+            if not (rel.startswith("pictures/") and rel.endswith(".svg")):
+                continue
+            built = os.path.splitext(os.path.relpath(rel, "pictures"))[0] + ".png"
+            src = os.path.join(build, "content", built)
+            if not os.path.exists(src):
+                raise SystemExit(f"PREVIEW: no picture {src} (build first)")
+            os.makedirs(os.path.dirname(os.path.join(here, "pictures", built)), exist_ok=True)
+            shutil.copyfile(src, os.path.join(here, "pictures", built))
+        path = os.path.join(here, "sheet.png")
+        subprocess.run([sys.executable, os.path.join(TOOLS, "contact_sheet.py"), os.path.join(here, "pictures"), path],
+                       check=True)
+        return 0
+
     def main(self, write_all, previews=None, what=None, actions=()):
         """The command line: writes the content into --out DIR (default content/); with
-        --preview BUILD, previews(BUILD) has that build's game draw `what`; each action
-        (flag, help, fn) runs fn() instead, writing nothing. Returns the exit code."""
+        --preview BUILD, previews(BUILD) has that build's game draw `what` (no previews: the
+        contact sheet of its pictures); each action (flag, help, fn) runs fn() instead, writing
+        nothing. Returns the exit code."""
         ap = argparse.ArgumentParser(description=self.doc.split("\n\n")[0])
         ap.add_argument("--out", metavar="DIR", help="content root to write into (default: content/)")
         for flag, text, _ in actions:
             ap.add_argument(flag, action="store_true", help=text)
-        if previews:
-            ap.add_argument("--preview", metavar="BUILD", help=f"pictures of {what} drawn by BUILD's game")
+        ap.add_argument("--preview", metavar="BUILD",
+                        help=f"pictures of {what} drawn by BUILD's game" if previews else
+                        "a contact sheet of the pictures as BUILD drew them")
         args = ap.parse_args()
-        if previews and args.preview:
-            return previews(args.preview)
+        if args.preview:
+            return previews(args.preview) if previews else self.sheet(args.preview, write_all)
         for flag, _, fn in actions:
             if getattr(args, flag.lstrip("-").replace("-", "_")):
                 return fn()
