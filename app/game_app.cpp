@@ -34,8 +34,9 @@ GameApp::GameApp(eng::Engine& engine, GameConfig config)
 GameApp::~GameApp() { Promotion::release(game_); }
 
 bool GameApp::applicationDidFinishLaunching() {
-    // The engine has made its window (or off-screen target) already and always stretches the
-    // 640 x 960 design area over all of it; it has no statistics overlay to turn off.
+    // The engine has made its window (or off-screen target) already and always shows the
+    // 640 x 960 design area as large as fits, its proportions kept; it has no statistics overlay
+    // to turn off.
     assert(engine_.designSize() == (eng::Size{640, 960}));
     engine_.setFrameInterval(1.0 / 30.0);
     addContentSearchPaths(engine_);

@@ -94,7 +94,11 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
     textures_ = std::make_unique<TextureCache>(*files_);
     // A window decodes pictures ahead on loader threads; headless ones decode when drawn, at
     // full size, so that screenshots stay the same whatever the machine.
+#ifdef __EMSCRIPTEN__
+    textures_->setDecodeAhead(false);  // the browser build has no threads: pictures load in place
+#else
     textures_->setDecodeAhead(window_ != nullptr);
+#endif
     // Headless, the dummy device's thread sleeps one buffer between rounds and closing waits for
     // it: a short buffer ends the run at once.
     audio_ = std::make_unique<Audio>(*files_, config_.headless ? kHeadlessAudioFrames : 2048);
@@ -200,15 +204,20 @@ void Engine::frameSizeChanged() {
     }
 }
 
-float Engine::viewScaleX() const { return frameSize().width / designSize().width; }
-float Engine::viewScaleY() const { return frameSize().height / designSize().height; }
+float Engine::drawnScale() const {
+    return renderer_->letterbox().scale;
+}
 
 Vec2 Engine::viewToDesign(Vec2 pixel) const {
-    return {pixel.x / viewScaleX(), designSize().height - pixel.y / viewScaleY()};
+    const Letterbox& box = renderer_->letterbox();
+    return {(pixel.x - box.origin.x) / box.scale,
+            designSize().height - (pixel.y - box.origin.y) / box.scale};
 }
 
 Vec2 Engine::designToView(Vec2 design) const {
-    return {design.x * viewScaleX(), (designSize().height - design.y) * viewScaleY()};
+    const Letterbox& box = renderer_->letterbox();
+    return {box.origin.x + design.x * box.scale,
+            box.origin.y + (designSize().height - design.y) * box.scale};
 }
 
 void Engine::toggleFullscreen() {
@@ -310,15 +319,22 @@ void Engine::draw() {
         const auto alpha = static_cast<uint8_t>(std::clamp(k, 0.0, 1.0) * 255.0 + 0.5);
         renderer_->fillRect({{0, 0}, designSize()}, {0, 0, 0, alpha});
     }
+    std::vector<PendingShot> captures, screenshots;
+    for (auto& shot : shots_) (shot.done ? captures : screenshots).push_back(std::move(shot));
+    shots_.clear();
+    // The game's own captures (the photo) hold the scene alone: read before the host's overlay
+    // and without the letterbox's bars. Screenshots show the whole window as it is.
+    for (auto& shot : captures) {
+        const bool ok = renderer_->savePng(shot.path, true);
+        trace_->write("capture", {{"path", shot.path}, {"ok", ok}});
+        tasks_.post([done = std::move(shot.done), ok, path = shot.path] { done(ok, path); });
+    }
     if (drawOverlay) drawOverlay(*renderer_);
     // A frame the same as the one before is not sent again: the output still shows it.
     const bool sent = renderer_->endFrame();
-    auto shots = std::move(shots_);
-    shots_.clear();
-    for (auto& shot : shots) {
+    for (auto& shot : screenshots) {
         const bool ok = renderer_->savePng(shot.path);
-        trace_->write(shot.done ? "capture" : "screenshot", {{"path", shot.path}, {"ok", ok}});
-        if (shot.done) tasks_.post([done = std::move(shot.done), ok, path = shot.path] { done(ok, path); });
+        trace_->write("screenshot", {{"path", shot.path}, {"ok", ok}});
     }
     if (window_ && sent) SDL_RenderPresent(sdlRenderer_);
     drawRequested_ = false;

@@ -62,13 +62,17 @@ public:
     const EngineConfig& config() const { return config_; }
     bool headless() const { return config_.headless; }
 
-    // --- view (exact fit: the 640 x 960 design area is stretched to the whole window)
+    // --- view (the 640 x 960 design area as large as the window allows, its proportions kept:
+    // a window of another shape shows bars, and touches map through them)
     Size designSize() const { return {640, 960}; }
     Size frameSize() const;                  // window size in pixels
     Size visibleSize() const { return designSize(); }
     Vec2 visibleOrigin() const { return {0, 0}; }
-    float viewScaleX() const;                // window pixels per design unit
-    float viewScaleY() const;
+    // Window pixels per design unit as the game is drawn: the one scale for pictures made at
+    // window size (the same across and down).
+    float drawnScale() const;
+    float viewScaleX() const { return drawnScale(); }
+    float viewScaleY() const { return drawnScale(); }
     Vec2 viewToDesign(Vec2 pixel) const;     // window pixels (top left) -> design (bottom left)
     Vec2 designToView(Vec2 design) const;
     void toggleFullscreen();

@@ -109,18 +109,12 @@ void Menu::onExit() {
     Layer::onExit();
 }
 
-bool Menu::shownUpTree() const {
-    for (const Node* n = this; n; n = n->parent())
-        if (!n->isVisible()) return false;
-    return true;
-}
-
 MenuItemImagePtr Menu::itemAt(Vec2 world) const {
     const Vec2 p = convertToNodeSpace(world);
     const auto& kids = children();
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
         auto item = std::dynamic_pointer_cast<MenuItemImage>(*it);
-        if (item && item->isVisible() && item->isEnabled() && item->boundingBox().contains(p))
+        if (item && item->isEnabled() && item->reachable() && item->boundingBox().contains(p))
             return item;
     }
     return nullptr;
@@ -135,7 +129,7 @@ void Menu::select(MenuItemImagePtr item) {
 }
 
 bool Menu::touchBegan(const Touch& touch) {
-    if (tracking_ || !enabled_ || !shownUpTree()) return false;
+    if (tracking_ || !enabled_ || !reachable()) return false;
     auto item = itemAt(touch.location);
     if (!item) return false;
     tracking_ = true;

@@ -69,7 +69,7 @@ using MenuItemImagePtr = std::shared_ptr<MenuItemImage>;
 // A full-screen layer holding MenuItemImage children (added with addChild, positioned in the
 // menu's space, which is design space unless the menu is moved). While on stage it listens to
 // touches with scene-graph priority; it claims and swallows a touch that begins on an enabled,
-// visible item while the menu and its ancestors are visible and the menu is enabled.
+// reachable item (Node::reachable: shown, not shrunk away) while the menu is enabled.
 class Menu : public Layer {
 public:
     static std::shared_ptr<Menu> create();
@@ -99,7 +99,6 @@ private:
     // The topmost enabled, visible item whose bounding box holds the point (design space).
     MenuItemImagePtr itemAt(Vec2 world) const;
     void select(MenuItemImagePtr item);
-    bool shownUpTree() const;
 
     std::shared_ptr<TouchListener> listener_;
     std::weak_ptr<MenuItemImage> selected_;

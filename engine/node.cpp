@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 
 #include "engine.h"
 
@@ -23,6 +24,26 @@ Color4B Node::displayedColor() const {
         c.a = static_cast<uint8_t>(c.a * p->opacity_ / 255);
     }
     return c;
+}
+
+bool Node::reachable() const {
+    // A node shrunk to a speck (0.01 is how scenes hide buttons) or still growing in from 0 is
+    // as good as hidden to a child, though its box may still cover the point.
+    auto shown = [](float scale, float resting) {
+        return std::abs(scale) >= 0.5f * std::abs(resting) - 1e-6f;
+    };
+    for (const Node* n = this; n; n = n->parent_) {
+        if (!n->visible_) return false;
+        if (!shown(n->scaleX_, n->restingScale_.x) || !shown(n->scaleY_, n->restingScale_.y))
+            return false;
+    }
+    return true;
+}
+
+bool Node::hitAt(Vec2 world) const {
+    if (!reachable()) return false;
+    const Vec2 p = parent_ ? parent_->convertToNodeSpace(world) : world;
+    return boundingBox().contains(p);
 }
 
 void Node::setLocalZOrder(int z) {

@@ -79,6 +79,10 @@ public:
     void setScaleY(float s) { scaleY_ = s; }
     float rotation() const { return rotation_; }
     void setRotation(float degrees) { rotation_ = degrees; }
+    // The scale the node rests at when shown (its scene file's; 1 when made in code or made at 0
+    // to grow in): what reachable() compares the scale with.
+    Vec2 restingScale() const { return restingScale_; }
+    void setRestingScale(Vec2 s) { restingScale_ = s; }
 
     // --- appearance
     bool isVisible() const { return visible_; }
@@ -91,6 +95,11 @@ public:
     void setColor(Color3B c) { color_ = c; }
     // Tint and opacity as drawn, with every ancestor's applied.
     Color4B displayedColor() const;
+    // The one rule of every touch test: a finger reaches the node only while it and every
+    // ancestor are visible and none is scaled under half of its resting scale.
+    bool reachable() const;
+    // Reachable, and its bounding box holds the design (world) point.
+    bool hitAt(Vec2 world) const;
 
     // --- z-order
     // Among siblings: lower draws first; ties keep the order in which they were added.
@@ -192,6 +201,7 @@ private:
     Size size_;
     float scaleX_ = 1, scaleY_ = 1;
     float rotation_ = 0;
+    Vec2 restingScale_{1, 1};
     bool visible_ = true;
     uint8_t opacity_ = 255;
     Color3B color_ = kWhite3;

@@ -22,6 +22,16 @@
 extern char** environ;
 #endif
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+// The page's window.open: a new tab, noopener so the page opened cannot reach back into the game.
+// With noopener the browser hands back no window, so a blocked pop-up cannot be told apart.
+EM_JS(int, webOpenUrl, (const char* url), {
+    window.open(UTF8ToString(url), "_blank", "noopener,noreferrer");
+    return 1;
+});
+#endif
+
 namespace eng {
 
 namespace {
@@ -98,6 +108,8 @@ bool Platform::openUrl(std::string_view url) {
         return false;
     }
     return true;
+#elif defined(__EMSCRIPTEN__)
+    return webOpenUrl(address.c_str()) != 0;  // a new tab with no handle back to the game
 #else
     // One argv element per argument, the address last and untouched: no shell sees it.
     std::vector<char*> argv;

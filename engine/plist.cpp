@@ -5,6 +5,7 @@
 #include <charconv>
 #include <utility>
 
+#include "number_text.h"
 #include "utf8.h"
 
 namespace eng {
@@ -466,7 +467,7 @@ private:
             return PlistValue::makeInteger(v);
         }
         double v = 0;
-        const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+        const auto r = fromChars(t.data(), t.data() + t.size(), v);
         if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size()) {
             fail(at, "<real> '" + text + "' is not a number");
             return std::nullopt;

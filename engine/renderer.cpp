@@ -161,9 +161,9 @@ void Renderer::setView(Size framePixels, Size designSize) {
     assert(designSize.width > 0 && designSize.height > 0);
     frame_ = framePixels;
     design_ = designSize;
-    const float sx = framePixels.width / designSize.width;
-    const float sy = framePixels.height / designSize.height;
-    view_ = {sx, 0, 0, -sy, 0, framePixels.height};
+    box_ = letterboxFor(framePixels, designSize);
+    const float s = box_.scale;
+    view_ = {s, 0, 0, -s, box_.origin.x, box_.origin.y + box_.size.height};
 }
 
 void Renderer::beginFrame(Color4B clear) {
@@ -305,10 +305,34 @@ bool Renderer::sameAsLast() const {
                        vertices_.size() * sizeof(SDL_Vertex)) == 0;
 }
 
+SDL_Rect Renderer::drawnArea() const {
+    const int x0 = static_cast<int>(std::lround(box_.origin.x));
+    const int y0 = static_cast<int>(std::lround(box_.origin.y));
+    const int x1 = static_cast<int>(std::lround(box_.origin.x + box_.size.width));
+    const int y1 = static_cast<int>(std::lround(box_.origin.y + box_.size.height));
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
 void Renderer::submit() {
     if (cleared_) {
         SDL_SetRenderDrawColor(renderer_, clear_.r, clear_.g, clear_.b, clear_.a);
         SDL_RenderClear(renderer_);
+        if (box_.bars) {
+            // The bars: the band colour, then the game's area alone takes drawing.
+            const SDL_Rect area = drawnArea();
+            const int w = static_cast<int>(frame_.width), h = static_cast<int>(frame_.height);
+            const SDL_Rect bars[4] = {{0, 0, area.x, h},
+                                      {area.x + area.w, 0, w - area.x - area.w, h},
+                                      {0, 0, w, area.y},
+                                      {0, area.y + area.h, w, h - area.y - area.h}};
+            SDL_SetRenderDrawColor(renderer_, kBand.r, kBand.g, kBand.b, kBand.a);
+            for (const SDL_Rect& bar : bars)
+                if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_, &bar);
+        }
+    }
+    if (box_.bars) {
+        const SDL_Rect area = drawnArea();
+        SDL_RenderSetClipRect(renderer_, &area);
     }
     for (const Batch& b : batches_) {
         // Untextured geometry blends with the renderer's draw mode.
@@ -324,6 +348,7 @@ void Renderer::submit() {
             SDL_SetTextureBlendMode(b.texture, SDL_BLENDMODE_BLEND);
         }
     }
+    if (box_.bars) SDL_RenderSetClipRect(renderer_, nullptr);
     cleared_ = false;
     batches_.clear();
     vertices_.clear();
@@ -389,16 +414,23 @@ std::string writeRgbPng(const std::string& path, int w, int h, const std::vector
 
 }  // namespace
 
-bool Renderer::savePng(const std::string& path) {
+bool Renderer::savePng(const std::string& path, bool gameOnly) {
     if (!vertices_.empty() || cleared_) submit();  // what was drawn so far
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) {
         logLine("CAPTURE: no output to read for " + path + ": " + SDL_GetError());
         return false;
     }
+    SDL_Rect area{0, 0, w, h};
+    if (gameOnly && box_.bars) {
+        const SDL_Rect drawn = drawnArea();
+        if (!SDL_IntersectRect(&drawn, &area, &area)) area = {0, 0, w, h};
+        w = area.w;
+        h = area.h;
+    }
     // What the screen shows is opaque, whatever alpha the target kept: RGB is all there is.
     std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
-    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, rgb.data(), w * 3) != 0) {
+    if (SDL_RenderReadPixels(renderer_, &area, SDL_PIXELFORMAT_RGB24, rgb.data(), w * 3) != 0) {
         logLine("CAPTURE: cannot read the frame for " + path + ": " + SDL_GetError());
         return false;
     }

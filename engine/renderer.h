@@ -9,7 +9,9 @@
 #include "geometry.h"
 #include "node.h"
 #include "texture.h"
+#include "window.h"
 
+struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Vertex;
@@ -46,11 +48,16 @@ public:
 
     SDL_Renderer* sdl() const { return renderer_; }
 
-    // Maps the design area onto the whole output, stretched (design origin bottom left, y up;
-    // pixel origin top left).
+    // Maps the design area onto the output with its proportions kept, centred (design origin
+    // bottom left, y up; pixel origin top left); an output of another shape gets bars of the
+    // band colour on two sides, and nothing is drawn over them.
     void setView(Size framePixels, Size designSize);
     Size framePixels() const { return frame_; }
     Size designSize() const { return design_; }
+    // Where the design area is drawn in the output, and at how many pixels per design unit.
+    const Letterbox& letterbox() const { return box_; }
+    // The colour of the letterbox bars: a soft band that does not pull the eye from the game.
+    static constexpr Color4B kBand{0x3a, 0x31, 0x44, 255};
 
     // Starts a new frame cleared to this colour. What is drawn until endFrame is kept and sent
     // to SDL there, unless it is exactly the frame before.
@@ -79,8 +86,9 @@ public:
     FrameStats lastFrame() const { return last_; }
 
     // Writes the current target's pixels (everything drawn so far) as a PNG, replacing `path`
-    // atomically. False, with one "CAPTURE:" log line, if reading or writing fails.
-    bool savePng(const std::string& path);
+    // atomically: the whole output, or with `gameOnly` the design area alone (no bars).
+    // False, with one "CAPTURE:" log line, if reading or writing fails.
+    bool savePng(const std::string& path, bool gameOnly = false);
 
 private:
     // One run of quads with one texture and blend mode: one SDL call.
@@ -101,12 +109,15 @@ private:
     void drawTextured(SDL_Texture* texture, Rect uv, Size quadSize, const Affine& world,
                       Color4B color, bool flipX, bool flipY, Blend blend, uint64_t picture);
     bool sameAsLast() const;
+    // The design area's pixels in the output, rounded to whole pixels.
+    SDL_Rect drawnArea() const;
 
     SDL_Renderer* renderer_;
     bool software_ = false;  // SDL's software rasteriser (headless): big triangles are split
     Size frame_{640, 960};
     Size design_{640, 960};
     Affine view_;  // design -> output pixels
+    Letterbox box_;
 
     // The frame being drawn, and the one sent before it (to see whether anything changed).
     Color4B clear_{0, 0, 0, 255};

@@ -565,7 +565,11 @@ void applyCommon(Node& n, const NodeData& d) {
     if (d.position) n.setPosition(*d.position);
     if (d.anchor) n.setAnchorPoint(*d.anchor);
     if (d.size) n.setContentSize(*d.size);
-    if (d.scale) n.setScale(d.scale->x, d.scale->y);
+    if (d.scale) {
+        n.setScale(d.scale->x, d.scale->y);
+        // A node made at 0 grows in to its full size.
+        n.setRestingScale({d.scale->x != 0 ? d.scale->x : 1, d.scale->y != 0 ? d.scale->y : 1});
+    }
     if (d.rotation) n.setRotation(*d.rotation);
     if (d.visible) n.setVisible(*d.visible);
     if (d.opacity) n.setOpacity(*d.opacity);

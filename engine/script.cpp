@@ -10,14 +10,14 @@
 #include <system_error>
 
 #include "engine.h"
+#include "number_text.h"
 
 namespace eng {
 
 std::optional<double> parseSeconds(std::string_view text) {
     // from_chars takes no sign, spaces or hex here; it does take "nan" and "inf", refused below.
     double value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value,
-                                           std::chars_format::general);
+    const auto [end, ec] = fromChars(text.data(), text.data() + text.size(), value);
     if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
     if (!std::isfinite(value) || value < 0) return std::nullopt;
     return value;
@@ -41,7 +41,7 @@ namespace {
 // A finite coordinate in design units; any sign.
 std::optional<float> parseCoordinate(std::string_view text) {
     float value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    const auto [end, ec] = fromChars(text.data(), text.data() + text.size(), value);
     if (text.empty() || ec != std::errc() || end != text.data() + text.size() ||
         !std::isfinite(value))
         return std::nullopt;

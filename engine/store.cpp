@@ -148,6 +148,10 @@ void Store::setWriteHook(WriteHook hook) {
     hook_ = std::move(hook);
 }
 
+void Store::setWrittenHook(std::function<void()> hook) {
+    written_ = std::move(hook);
+}
+
 // Keeps the value with its JSON text, made once here rather than at every write of the file.
 void Store::put(std::string key, Value value) {
     Entry entry;
@@ -343,6 +347,7 @@ void Store::flush() {
                         "STORE: saved " + path_ + " but cannot flush its folder to the disk (" +
                             std::strerror(err) + ")");
             }
+            if (written_) written_();
             return;
         }
         std::remove(temp.c_str());

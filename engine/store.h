@@ -63,6 +63,8 @@ public:
     void setObserver(Observer observer);
     // Replaces the write hook (an empty function removes it).
     void setWriteHook(WriteHook hook);
+    // Called after each file written in full (a browser copies the file to lasting storage).
+    void setWrittenHook(std::function<void()> hook);
     // The file this store persists to.
     const std::string& filePath() const { return path_; }
 
@@ -91,6 +93,7 @@ private:
     std::map<std::string, Entry, std::less<>> values_;
     Observer observer_;
     WriteHook hook_;
+    std::function<void()> written_;
     bool pending_ = false;
     uint64_t writes_ = 0;
     std::set<std::string, std::less<>> logged_;

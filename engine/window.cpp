@@ -22,6 +22,19 @@ Size fitWindowToScreen(Size usable, Size design) {
     return {std::floor(design.width * k), std::floor(design.height * k)};
 }
 
+Letterbox letterboxFor(Size frame, Size design) {
+    Letterbox box;
+    if (!(frame.width > 0) || !(frame.height > 0) || !(design.width > 0) || !(design.height > 0)) {
+        box.size = design;
+        return box;
+    }
+    box.scale = std::min(frame.width / design.width, frame.height / design.height);
+    box.size = {design.width * box.scale, design.height * box.scale};
+    box.origin = {(frame.width - box.size.width) / 2, (frame.height - box.size.height) / 2};
+    box.bars = frame.width - box.size.width > 0.5f || frame.height - box.size.height > 0.5f;
+    return box;
+}
+
 WindowPresence::Change WindowPresence::onSignal(WindowSignal signal, bool showing) {
     switch (signal) {
         case WindowSignal::Minimised:

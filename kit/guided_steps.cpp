@@ -14,8 +14,7 @@ namespace bm {
 
 bool boxHolds(const eng::Node& space, const eng::Node* node, eng::Vec2 point) {
     if (!node || !node->parent()) return false;
-    const eng::Vec2 inParent = node->parent()->convertToNodeSpace(space.convertToWorldSpace(point));
-    return node->boundingBox().contains(inParent);
+    return node->hitAt(space.convertToWorldSpace(point));
 }
 
 void stopTagged(eng::Node& node, int tag) {
@@ -145,6 +144,13 @@ StepSequence& StepSequence::moveTo(double seconds, eng::Vec2 to) {
     return *this;
 }
 
+StepSequence& StepSequence::flyTo(double seconds, eng::Vec2 to, float scale) {
+    assert(deferred_ && "a flight runs in a sequence on its node");
+    parts_.push_back(eng::eased(eng::Ease::CubicInOut, eng::spawn({eng::moveTo(seconds, to),
+                                                                   eng::scaleTo(seconds, scale)})));
+    return *this;
+}
+
 StepSequence& StepSequence::sway(eng::Node* node, eng::Vec2 offset, float halfPeriod) {
     return cue([node, offset, halfPeriod] {
         if (node) node->runAction(shakeForever(offset, halfPeriod, true));
@@ -226,6 +232,7 @@ bool GuidedSteps::tap(const eng::Node& space, eng::Vec2 point, const std::vector
     bool fired = false;
     for (const TapStep& row : table) {
         if (!ready(row.step) || !boxHolds(space, row.target, point)) continue;
+        if (row.when && !row.when()) continue;
         row.fire();
         fired = true;
         if (row.endsTouch) break;
@@ -236,7 +243,7 @@ bool GuidedSteps::tap(const eng::Node& space, eng::Vec2 point, const std::vector
 std::vector<const eng::Node*> GuidedSteps::readyTargets(const std::vector<TapStep>& table) const {
     std::vector<const eng::Node*> out;
     for (const TapStep& row : table)
-        if (row.target && ready(row.step)) out.push_back(row.target);
+        if (row.target && ready(row.step) && (!row.when || row.when())) out.push_back(row.target);
     return out;
 }
 

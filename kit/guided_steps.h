@@ -27,7 +27,7 @@ class Music;
 class GuidedSteps;
 
 // Whether the box of `node`, in its parent's space, holds `point` given in the space of `space`
-// (the scene layer); false without a node or off the tree.
+// (the scene layer); false without a node, off the tree, or not reachable (hidden or shrunk).
 bool boxHolds(const eng::Node& space, const eng::Node* node, eng::Vec2 point);
 
 // Stops every action tagged `tag` on the node, and only those.
@@ -41,6 +41,8 @@ struct TapStep {
     const eng::Node* target;
     std::function<void()> fire;
     bool endsTouch = false;  // once it fires, no later row is tested
+    // What else must hold, asked when the row is reached (the target shown); none: nothing.
+    std::function<bool()> when{};
 };
 
 // A chain of cues built call by call. Made by GuidedSteps::on it runs, as one action sequence
@@ -89,6 +91,8 @@ public:
     StepSequence& scale(eng::Node* node, float scale);
     // Moves the node this sequence runs on to `to` (its parent's space) in `seconds`.
     StepSequence& moveTo(double seconds, eng::Vec2 to);
+    // Moves and scales it there together in `seconds`, easing in and out (an item flying on).
+    StepSequence& flyTo(double seconds, eng::Vec2 to, float scale);
     // The endless sway of shakeNodeEase: by offset and back, halfPeriod seconds each way (the
     // next button at the end of a game, a bus shaking).
     StepSequence& sway(eng::Node* node, eng::Vec2 offset, float halfPeriod);
@@ -148,9 +152,11 @@ public:
     static void stop(eng::Node* node, int tag = kStepsTag);
 
     // Fires, in the table's order, every ready row whose target holds the touch (`point` in the
-    // space of `space`); a row that ends the touch stops the round. True if a row fired.
+    // space of `space`) and whose condition holds; a row that ends the touch stops the round.
+    // True if a row fired.
     bool tap(const eng::Node& space, eng::Vec2 point, const std::vector<TapStep>& table);
-    // The targets of the table's ready rows, in its order (those a tap could fire now).
+    // The targets of the table's ready rows whose condition holds, in its order (those a tap
+    // could fire now).
     std::vector<const eng::Node*> readyTargets(const std::vector<TapStep>& table) const;
 
     // The scene's sound service the cues play through.

@@ -79,7 +79,9 @@ bool RubTools::overlaps(const eng::Node* dragged, const eng::Node* area) {
 
 bool RubTools::touchBegan(eng::Vec2 point) {
     for (Tool& t : tools_) {
-        if (steps_.ready(t.row.step) && boxHolds(space_, t.row.tapped, point)) {
+        // The tool's box, or its twin's while the twin is the one on show (flying home).
+        if (steps_.ready(t.row.step) &&
+            (boxHolds(space_, t.row.tapped, point) || boxHolds(space_, t.row.dragged, point))) {
             pickUp(t.row.step);
             return true;
         }

@@ -79,7 +79,8 @@ public:
     void add(RubStep tool);
     const RubStep& tool(int step) const;
 
-    // Picks up the first ready tool whose tapped box holds the point; true if one was.
+    // Picks up the first ready tool whose tapped box (or its dragged twin on show) holds the
+    // point; true if one was.
     bool touchBegan(eng::Vec2 point);
     // Picks up the tool of a ready step: its pending return or follow-up is stopped (so it is
     // not pulled out from under the finger), it is held, its pick-up cues run.

@@ -77,6 +77,7 @@ void GamePlaySceneLevelSelection::opening() {
 }
 
 void GamePlaySceneLevelSelection::touchFeedback(eng::Vec2 point) {
+    playEffect("sounds/selection.mp3");  // the one click of every touch
     touchEffect()->setPosition(point);
     touchEffect()->resetSystem();
     pick_->setPosition(point);

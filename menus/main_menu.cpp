@@ -27,10 +27,9 @@ namespace bm {
 
 namespace {
 
-// The node's bounding box (in its parent's space) holds the design point.
+// The node is reachable and its bounding box (in its parent's space) holds the design point.
 bool hits(const eng::Node* node, eng::Vec2 world) {
-    if (!node || !node->parent()) return false;
-    return node->boundingBox().contains(node->parent()->convertToNodeSpace(world));
+    return node && node->parent() && node->hitAt(world);
 }
 
 }  // namespace
@@ -205,9 +204,11 @@ void MainMenu::onTouchEnded(const eng::Touch&) {
 }
 
 bool MainMenu::blocked() const {
-    // A second popup can open while the wait wakes the menu every second: an open popup blocks.
+    // A second popup can open while the wait wakes the menu every second: an open popup blocks,
+    // and so does the exit dialog (nothing under it answers).
     const auto popup = popup_.lock();
-    return blocked_ || waitingForPopup_ || (popup && popup->isOpen());
+    return blocked_ || waitingForPopup_ || (popup && popup->isOpen()) ||
+           (panel_ && panel_->isDialogOpen());
 }
 
 void MainMenu::openPrivacyPopup() {
@@ -267,6 +268,8 @@ void MainMenu::privacyload() {
 }
 
 void MainMenu::wakeUp() {
+    // The dialog keeps the gate closed; its closing reopens it.
+    if (panel_ && panel_->isDialogOpen()) return;
     waitingForPopup_ = false;
     enableSceneTouch();
     moreAppsEnabled_ = playEnabled_ = privacyEnabled_ = true;

@@ -77,8 +77,7 @@ bool RssAppsPolicy::isOpen() const {
 }
 
 bool RssAppsPolicy::onTouchBegan(const eng::Touch& touch) {
-    const eng::Vec2 p = convertToNodeSpace(touch.location);
-    if (cross_ && cross_->isVisible() && cross_->boundingBox().contains(p)) close();
+    if (cross_ && cross_->hitAt(touch.location)) close();
     return false;
 }
 

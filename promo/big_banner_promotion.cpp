@@ -23,7 +23,12 @@ namespace bm {
 namespace {
 
 constexpr const char* kPopupFile = "promotion/BigBannerPotrate";
-constexpr eng::Vec2 kCrossPosition{600, 130};
+// The cross's centre: below the card's right corner, wholly on screen even at the top of its
+// bounce.
+constexpr eng::Vec2 kCrossPosition{556, 128};
+constexpr int kHandZ = 3;         // over the card and the cross
+constexpr int kHintTag = 0x6869;  // the wait before the hand shows
+constexpr bm::Bob kHandBob{.offset = {10, 10}, .halfPeriod = 0.5f};  // away from the cross and back
 constexpr double kGateDelay = 0.5;  // seconds from the cross to the scene's touches
 constexpr double kWaitStep = 2.0;   // seconds between the banner wait's looks
 
@@ -49,7 +54,7 @@ bool BigBannerPromotion::init(eng::Menu* menu, eng::Node& layer) {
     listener_->swallow = true;
     listener_->onBegan = [this](const eng::Touch& touch) { return onTouchBegan(touch); };
     engine.events().addWithSceneGraphPriority(listener_, *this);
-    touchEnabled_ = true;
+    open_ = true;
 
     Promotion::getInstance(game_).callForLinks();
 
@@ -71,6 +76,13 @@ bool BigBannerPromotion::init(eng::Menu* menu, eng::Node& layer) {
     cross_ = popup->getChildByName("cross");
     if (cross_) cross_->setPosition(kCrossPosition);
     white_ = popup->getChildAs<eng::Sprite>("white");
+
+    auto hand = eng::Sprite::create(engine.textures(), "hand.png");
+    hand->setName("Hand");
+    hand->setVisible(false);
+    hand_.attach(hand.get(), &engine.trace());
+    popup->addChild(std::move(hand), kHandZ);
+    waitToHint();
 
     if (store.getBool("downloadBigBanner")) showDownloadedCard();
     return true;
@@ -96,18 +108,41 @@ void BigBannerPromotion::showDownloadedCard() {
     downloaded_ = true;
 }
 
+void BigBannerPromotion::waitToHint() {
+    stopActionByTag(kHintTag);
+    hand_.hide();
+    eng::ActionPtr wait = eng::sequence({eng::delay(kHintDelay), eng::call([this] {
+                                             if (open_ && cross_)
+                                                 hand_.point(cross_->position(), kHandBob);
+                                         })});
+    wait->setTag(kHintTag);
+    runAction(std::move(wait));
+}
+
 bool BigBannerPromotion::onTouchBegan(const eng::Touch& touch) {
-    if (!touchEnabled_ || !popup_) return false;
-    // The cross and the card are children of the popup node.
-    const eng::Vec2 point = popup_->convertToNodeSpace(touch.location);
+    if (!open_ || !popup_) return false;
     playEffect("sounds/selection.mp3");
-    if (cross_ && cross_->isVisible() && cross_->boundingBox().contains(point)) closeWithCross();
-    if (white_ && white_->isVisible() && white_->boundingBox().contains(point) && downloaded_)
-        openPromotedLink();
+    waitToHint();
+    if (cross_ && cross_->hitAt(touch.location)) {
+        close();
+        return false;
+    }
+    if (white_ && white_->hitAt(touch.location)) {
+        // Our own card leads nowhere: a tap on it closes the popup like the cross.
+        if (downloaded_ && !game_.engine.store().getString("BiggBannerlinkget1").empty())
+            openPromotedLink();
+        else
+            close();
+    }
     return false;
 }
 
-void BigBannerPromotion::closeWithCross() {
+void BigBannerPromotion::close() {
+    open_ = false;
+    stopActionByTag(kHintTag);
+    hand_.hide();
+    // A closed popup hears no touch: the scene's click is the only one.
+    game_.engine.events().remove(listener_.get());
     game_.engine.store().setBool("BigBannerCross", true);
     game_.host.SendMessageWithParams("loadAdMobBanner");
     game_.host.SendMessageWithParams("showAd");

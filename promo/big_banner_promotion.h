@@ -1,12 +1,15 @@
 // The big banner: the full-screen promotion popup a scene opens on entry (the scene file
 // "promotion/BigBannerPotrate"): a card for another of our games over the dimmed scene, closed with
-// its cross; and the banner wait, with which the scene refuses touches until the cross has been
-// tapped. Depends on the screen family, the engine's scene files, events and platform, and
-// Promotion. The popup claims no touch: the scene behind hears every one too.
+// its cross or, for our own card, a tap on the card, with the hint hand on the cross after a
+// while of no touch; and the banner wait, with which the scene refuses touches until the popup
+// has closed. Depends on the screen family, the engine's scene files, events and platform, the
+// hint hand and Promotion. The popup claims no touch: the scene behind hears every one too (and
+// refuses it while waiting). Once closed it hears nothing.
 #pragma once
 
 #include <memory>
 
+#include "hint_hand.h"
 #include "screen.h"
 
 namespace eng {
@@ -38,10 +41,19 @@ public:
     eng::Sprite* white() const { return white_; }
     // Whether "white" shows the downloaded card rather than our own.
     bool showsDownloadedCard() const { return downloaded_; }
+    // Open: come in and not yet closed (by the cross, or a tap on our own card).
+    bool isOpen() const { return open_; }
+    // The popup's own pointing hand, on the cross after kHintDelay of no touch.
+    HintHand& hintHand() { return hand_; }
+
+    // Seconds without a touch before the hand points at the cross.
+    static constexpr double kHintDelay = 3.0;
 
 private:
     bool onTouchBegan(const eng::Touch& touch);
-    void closeWithCross();
+    void close();
+    // Starts (again) the wait after which the hand points at the cross.
+    void waitToHint();
     void openPromotedLink();
     void showDownloadedCard();
 
@@ -52,7 +64,8 @@ private:
     eng::Timeline* timeline_ = nullptr;
     eng::Node* cross_ = nullptr;
     eng::Sprite* white_ = nullptr;
-    bool touchEnabled_ = false;
+    HintHand hand_;
+    bool open_ = false;
     bool downloaded_ = false;  // "downloadBigBanner" at creation, and the card decoded
 };
 

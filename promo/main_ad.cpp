@@ -127,8 +127,7 @@ void mainAd::loadDefault2() {
 }
 
 bool mainAd::hits(const eng::Node* node, eng::Vec2 world) const {
-    if (!node || !node->parent()) return false;
-    return node->boundingBox().contains(node->parent()->convertToNodeSpace(world));
+    return node && node->parent() && node->hitAt(world);
 }
 
 bool mainAd::onTouchBegan(const eng::Touch& touch) {
@@ -218,12 +217,11 @@ void mainAd::testDialogButtons(eng::Vec2 world) {
     // Only an open dialog that has finished coming in answers: closed or moving, its buttons
     // may stand anywhere (a shrunk scene moves them into reach).
     if (!text_ || !isDialogShown()) return;
-    const eng::Vec2 p = text_->convertToNodeSpace(world);
-    if (no_ && no_->boundingBox().contains(p)) {
+    if (hits(no_, world)) {
         closeDialog(true);
         return;
     }
-    if (yes_ && yes_->boundingBox().contains(p)) game_.engine.platform().exitGame(0);
+    if (hits(yes_, world)) game_.engine.platform().exitGame(0);
 }
 
 void mainAd::applyPrivacyButtonRule() {

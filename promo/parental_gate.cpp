@@ -57,8 +57,9 @@ eng::Node& topOf(eng::Node& node) {
     return *n;
 }
 
-bool hits(const eng::Node* node, eng::Vec2 p) {
-    return node && node->isVisible() && node->boundingBox().contains(p);
+// The node is reachable and its box holds the design point.
+bool hits(const eng::Node* node, eng::Vec2 world) {
+    return node && node->hitAt(world);
 }
 
 }  // namespace
@@ -183,7 +184,7 @@ void ParentalGate::build() {
 bool ParentalGate::onTouchBegan(const eng::Touch& touch) {
     // Claimed and swallowed, whatever it hits: nothing under the gate hears a touch.
     if (done_) return true;
-    const eng::Vec2 p = convertToNodeSpace(touch.location);
+    const eng::Vec2 p = touch.location;
     if (hits(close_, p) || !hits(card_, p)) {
         finish(Outcome::Closed);
         return true;

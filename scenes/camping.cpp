@@ -27,7 +27,6 @@ constexpr eng::Vec2 kOnTheBucket{191, 282};
 constexpr eng::Vec2 kOnTheSecondGirl{564, 585};
 constexpr eng::Vec2 kOnTheFriedFish{490, 298};
 constexpr eng::Vec2 kShineAt{317, 300};
-const char* const kClick = "sounds/selection.mp3";
 const char* const kDone = "sounds/completion.mp3";
 const char* const kFire = "sounds/fire.mp3";
 
@@ -38,7 +37,6 @@ FrameOptions campingOptions() {
     options.rootZ = 1;
     options.touchEffect = "particles/new/ExStar1.plist";
     options.touchEffectAtEntry = AtEntry::Run;
-    options.clickSound.clear();       // no click in this scene's touch head
     return options;
 }
 
@@ -329,7 +327,7 @@ void GamePlaySceneCamping::firstFishToGrill() {
 
 void GamePlaySceneCamping::grillTapped(int step) {
     if (eng::Timeline* grill = timeline(Part::Grill)) grill->stop();
-    steps_.now().sound(kClick).notReady(step);
+    steps_.now().notReady(step);
 }
 
 // Step 7: oil is poured into the pan.
@@ -385,7 +383,7 @@ void GamePlaySceneCamping::seasoning() {
 
 // Step 10: the spoon puts the salad on the fish; then the pump shines.
 void GamePlaySceneCamping::spoon() {
-    steps_.now().sound(kClick).notReady(10);
+    steps_.now().notReady(10);
     steps_.on(this)
         .wait(1.0)
         .play(mainTimeline(), "Salad1")
@@ -398,7 +396,7 @@ void GamePlaySceneCamping::spoon() {
 
 // Step 11: the stove is pumped and lit, the fire roars on and the first fish fries.
 void GamePlaySceneCamping::pumpAndLight() {
-    steps_.now().play(timeline(Part::Grill), "PumpEmpty").notReady(11).sound(kClick);
+    steps_.now().play(timeline(Part::Grill), "PumpEmpty").notReady(11);
     steps_.on(this)
         .wait(1.0)
         .play(timeline(Part::Pump), "PumpIn")
@@ -432,7 +430,7 @@ void GamePlaySceneCamping::pumpAndLight() {
 
 // Step 12: the first fried fish is served; the second fish shines.
 void GamePlaySceneCamping::serveFirstFish() {
-    steps_.now().sound(kClick).hide(hand()).notReady(12);
+    steps_.now().hide(hand()).notReady(12);
     steps_.on(this)
         .play(mainTimeline(), "Fried1")
         .wait(1.0)
@@ -444,7 +442,7 @@ void GamePlaySceneCamping::serveFirstFish() {
 
 // Step 13: the second fish goes into the pan on the burning fire.
 void GamePlaySceneCamping::secondFishToGrill() {
-    steps_.now().sound(kClick).notReady(13);
+    steps_.now().notReady(13);
     steps_.on(this)
         .wait(0.2)
         .play(mainTimeline(), "YellowFishMove")
@@ -521,7 +519,7 @@ void GamePlaySceneCamping::seasoningAgain() {
 
 // Step 17: the second fish is served, the grill goes away and the next button sways.
 void GamePlaySceneCamping::serveSecondFish() {
-    steps_.now().sound(kClick).hide(hand()).notReady(17);
+    steps_.now().hide(hand()).notReady(17);
     steps_.on(this)
         .wait(2.0)
         .play(mainTimeline(), "Fried2")

@@ -1,5 +1,6 @@
 #include "clean_up.h"
 
+#include <optional>
 #include <string>
 
 #include "engine.h"
@@ -18,19 +19,10 @@ const Bob kBob{.offset = {1, -10}, .halfPeriod = 0.5f};
 const Bob kBobFromBelowLeft{.offset = {1, -10}, .halfPeriod = 0.5f, .reach = Reach::DownLeft};
 const Bob kBobFromUpLeft{.offset = {1, -10}, .halfPeriod = 0.5f, .reach = Reach::UpLeft};
 
-constexpr std::array<eng::Vec2, 4> kTray = {
-    {{89.25f, 61.99f}, {199.42f, 61.26f}, {316.8f, 58.27f}, {440.4f, 61.17f}}};
-constexpr std::array<float, 4> kTrayScale = {0.45f, 0.5f, 0.5f, 0.5f};
-// The hand points at what each tool rubs: the spider, the dust, the mud, the name's band
-// (where tools/make_bus.py draws them on the bus).
-constexpr std::array<eng::Vec2, 4> kHand = {{{110, 468}, {264, 462}, {340, 344}, {222, 404}}};
 // The air pump's middle, and each wire's plug.
 constexpr eng::Vec2 kPumpHand{590, 200};
 constexpr eng::Vec2 kWire1Hand{262, 650};
 constexpr eng::Vec2 kWire2Hand{438, 650};
-// Where the hearts burst while the mud is rubbed off and the name is painted.
-constexpr eng::Vec2 kMudHearts{340, 344};
-constexpr eng::Vec2 kPaintHearts{222, 404};
 constexpr eng::Vec2 kShake{2, -5};
 
 FrameOptions cleanUpOptions() {
@@ -45,6 +37,54 @@ std::string numbered(const char* stem, int n, const char* tail = "") {
 }
 
 }  // namespace
+
+// One tray tool, step n of the first four.
+struct GamePlaySceneCleanUp::ToolRow {
+    using Effect = std::shared_ptr<eng::ParticleSystem> GamePlaySceneCleanUp::*;
+    eng::Vec2 tray;    // where it lies in the tray (design px)
+    float trayScale;   // its size there; at the finger it is 1
+    eng::Vec2 hand;    // where the hand points while it is held: what it rubs
+    const char* area;  // the part it rubs; that part's opacity is the progress
+    eng::Node* GamePlaySceneCleanUp::*dragged = nullptr;  // follows the finger; null: the tool
+    int change;                                           // opacity per rubbing move
+    RubDone done;
+    uint8_t doneOpacity = 0;
+    const char* rubSound = "sounds/rubbing.mp3";  // every 20th rubbing move
+    Effect puff = nullptr;  // restarted with the rub sound, stopped when let go and when done
+    std::optional<eng::Vec2> puffAt{};  // where it restarts; none: where it stands
+    // Once done: the sound, the burst, the last sound ("": none).
+    const char* doneSound = "sounds/completion.mp3";
+    Effect doneBurst;
+    const char* lastSound = "";
+    double doneReturn;  // seconds back to the tray once done
+    double liftReturn;  // and when let go
+};
+
+// Where tools/make_bus.py draws what they rub on the bus: the spider, the dust, the mud, the
+// name's band.
+const std::array<GamePlaySceneCleanUp::ToolRow, 4>& GamePlaySceneCleanUp::toolRows() {
+    using S = GamePlaySceneCleanUp;
+    // clang-format off
+    static const std::array<ToolRow, 4> rows = {{
+        {.tray = {89.25f, 61.99f}, .trayScale = 0.45f, .hand = {110, 468}, .area = "Spider1",
+         .change = -1, .done = below(21), .doneSound = "sounds/spider.mp3",
+         .doneBurst = &S::burst1_, .lastSound = "sounds/completion.mp3", .doneReturn = 0.2,
+         .liftReturn = 0.2},
+        {.tray = {199.42f, 61.26f}, .trayScale = 0.5f, .hand = {264, 462}, .area = "Dust1",
+         .change = -1, .done = below(21), .puff = &S::dust_, .doneBurst = &S::burst1_,
+         .doneReturn = 0.2, .liftReturn = 0.5},
+        {.tray = {316.8f, 58.27f}, .trayScale = 0.5f, .hand = {340, 344}, .area = "Color",
+         .change = -1, .done = below(51), .puff = &S::hearts_, .puffAt = eng::Vec2{340, 344},
+         .doneBurst = &S::burstN1_, .doneReturn = 0.5, .liftReturn = 0.5},
+        {.tray = {440.4f, 61.17f}, .trayScale = 0.5f, .hand = {222, 404}, .area = "Text",
+         .dragged = &S::brush_, .change = +1, .done = atLeast(200), .doneOpacity = 240,
+         .rubSound = "sounds/paint.mp3", .puff = &S::hearts_, .puffAt = eng::Vec2{222, 404},
+         .doneSound = "sounds/paint_do.mp3", .doneBurst = &S::burst4_, .doneReturn = 0.5,
+         .liftReturn = 0.5},
+    }};
+    // clang-format on
+    return rows;
+}
 
 GamePlaySceneCleanUp::GamePlaySceneCleanUp(Game& game)
     : SceneFrame(game, SceneId::CleanUp, cleanUpOptions()),
@@ -64,10 +104,10 @@ bool GamePlaySceneCleanUp::init() {
 }
 
 eng::Vec2 GamePlaySceneCleanUp::trayPosition(int tool) {
-    return kTray.at(size_t(tool - 1));
+    return toolRows().at(size_t(tool - 1)).tray;
 }
 eng::Vec2 GamePlaySceneCleanUp::handPoint(int tool) {
-    return kHand.at(size_t(tool - 1));
+    return toolRows().at(size_t(tool - 1)).hand;
 }
 
 void GamePlaySceneCleanUp::createEffects() {
@@ -93,9 +133,8 @@ void GamePlaySceneCleanUp::lookUpParts() {
     lightTimeline_ = runOwnTimeline(scenes, sceneChild(root, kPrefix, "Light"), "Light");
     const char* shaken[] = {"Bus", "Text", "HeadLight1", "LightShadow", "Tyre"};
     for (size_t i = 0; i < shaken_.size(); ++i) shaken_[i] = sceneChild(root, kPrefix, shaken[i]);
-    const char* targets[] = {"Spider1", "Dust1", "Color", "Text"};
     for (size_t i = 0; i < targets_.size(); ++i)
-        targets_[i] = sceneChild(root, kPrefix, targets[i]);
+        targets_[i] = sceneChild(root, kPrefix, toolRows()[i].area);
     for (int n = 1; n <= 4; ++n)
         trayTools_[size_t(n - 1)] = sceneChild(root, kPrefix, numbered("btn", n));
     brush_ = sceneChild(root, kPrefix, "Brush");
@@ -123,106 +162,76 @@ void GamePlaySceneCleanUp::lookUpParts() {
     };
 }
 
-// The four rubbing tasks as rows of the tool table.
+// The four rubbing tasks, one RubStep a row of the tool table.
 void GamePlaySceneCleanUp::addTools() {
-    struct Row {
-        RubDone done;
-        int change;
-        uint8_t doneOpacity;
-        const char* rubSound;
-        double finishedReturn, releaseReturn;
-    };
-    const std::array<Row, 4> rows = {{
-        {below(21), -1, 0, "sounds/rubbing.mp3", 0.2, 0.2},
-        {below(21), -1, 0, "sounds/rubbing.mp3", 0.2, 0.5},
-        {below(51), -1, 0, "sounds/rubbing.mp3", 0.5, 0.5},
-        {atLeast(200), +1, 240, "sounds/paint.mp3", 0.5, 0.5},
-    }};
+    eng::Timeline* main = mainTimeline();
     for (int n = 1; n <= 4; ++n) {
-        const Row& row = rows[size_t(n - 1)];
+        const ToolRow& row = toolRows()[size_t(n - 1)];
         eng::Node* tray = trayTool(n);
-        const bool brush = n == 4;
-        const eng::Vec2 rest = kTray[size_t(n - 1)];
-        const float trayScale = kTrayScale[size_t(n - 1)];
-        eng::Timeline* main = mainTimeline();
+        // The brush is a part of its own that the tray's pot hands over while it paints.
+        const bool ownPart = row.dragged != nullptr;
+        eng::Node* part = ownPart ? this->*row.dragged : nullptr;
+        const std::shared_ptr<eng::ParticleSystem>* puff = row.puff ? &(this->*row.puff) : nullptr;
+        const std::shared_ptr<eng::ParticleSystem>& doneBurst = this->*row.doneBurst;
 
         RubStep step;
         step.step = n;
         step.tapped = tray;
-        step.dragged = brush ? brush_ : tray;
+        step.dragged = ownPart ? part : tray;
         step.area = target(n);
         step.layer = target(n);
         step.change = row.change;
         step.done = row.done;
         step.doneOpacity = row.doneOpacity;
         step.rubSound = row.rubSound;
-        if (n == 2) step.rubExtra = [this] { steps_.now().burst(dust_); };
-        if (n == 3) step.rubExtra = [this] { steps_.now().burstAt(hearts_, kMudHearts); };
-        if (n == 4) step.rubExtra = [this] { steps_.now().burstAt(hearts_, kPaintHearts); };
-        step.pickedUp = [this, n, tray, brush, main] {
-            if (brush) steps_.now().show(tray);
+        if (puff) {
+            step.rubExtra = [this, puff, &row] {
+                if (row.puffAt) {
+                    steps_.now().burstAt(*puff, *row.puffAt);
+                } else {
+                    steps_.now().burst(*puff);
+                }
+            };
+        }
+        step.pickedUp = [this, n, tray, ownPart, main] {
+            if (ownPart) steps_.now().show(tray);
             steps_.now().play(main, numbered("btn", n, "Empty")).point(hand(), handPoint(n), kBob);
         };
-        step.following = [this, tray, brush] {
-            if (brush) {
-                steps_.now().hide(tray).show(brush_);
+        step.following = [this, tray, ownPart, part] {
+            if (ownPart) {
+                steps_.now().hide(tray).show(part);
             } else {
                 steps_.now().scale(tray, 1.0f);
             }
             steps_.now().hide(hand());
         };
-        switch (n) {
-            case 1:
-                step.finished = [this] {
-                    steps_.now()
-                        .sound("sounds/spider.mp3")
-                        .burst(burst1_)
-                        .sound("sounds/completion.mp3");
-                };
-                break;
-            case 2:
-                step.finished = [this] {
-                    steps_.now().sound("sounds/completion.mp3").stopEffect(dust_).burst(burst1_);
-                };
-                break;
-            case 3:
-                step.finished = [this] {
-                    steps_.now().sound("sounds/completion.mp3").burst(burstN1_).stopEffect(hearts_);
-                };
-                break;
-            default:
-                step.finished = [this, tray] {
-                    steps_.now()
-                        .stopEffect(hearts_)
-                        .sound("sounds/paint_do.mp3")
-                        .burst(burst4_)
-                        .hide(brush_)
-                        .show(tray);
-                };
-                break;
-        }
-        step.followUpOn = tray;
-        step.followUp = [this, n, tray, brush, rest, trayScale, main,
-                         seconds = row.finishedReturn](StepSequence& s) {
-            s.moveTo(seconds, rest).wait(0.2);
-            if (brush) {
-                s.hide(brush_).loop(main, "btn5").ready(kPumpSwitch);
-            } else {
-                s.scale(tray, trayScale).loop(main, numbered("btn", n + 1)).ready(n + 1);
-            }
+        step.finished = [this, &row, tray, ownPart, part, puff, &doneBurst] {
+            if (puff) steps_.now().stopEffect(*puff);
+            steps_.now().sound(row.doneSound).burst(doneBurst);
+            if (*row.lastSound) steps_.now().sound(row.lastSound);
+            if (ownPart) steps_.now().hide(part).show(tray);
         };
-        step.lifted = [this, n, tray, brush] {
-            if (n == 2) steps_.now().stopEffect(dust_);
-            if (n >= 3) steps_.now().stopEffect(hearts_);
-            if (brush) steps_.now().show(tray).hide(brush_);
+        step.followUpOn = tray;
+        step.followUp = [n, tray, ownPart, part, &row, main](StepSequence& s) {
+            s.moveTo(row.doneReturn, row.tray).wait(0.2);
+            if (ownPart) {
+                s.hide(part);
+            } else {
+                s.scale(tray, row.trayScale);
+            }
+            s.loop(main, numbered("btn", n + 1)).ready(n + 1);
+        };
+        step.lifted = [this, tray, ownPart, part, puff] {
+            if (puff) steps_.now().stopEffect(*puff);
+            if (ownPart) steps_.now().show(tray).hide(part);
             steps_.now().show(hand());
         };
         step.returnOn = tray;
-        step.rest = rest;
-        step.returnSeconds = row.releaseReturn;
-        step.cue = [n, tray, brush, trayScale, main](StepSequence& s) {
+        step.rest = row.tray;
+        step.returnSeconds = row.liftReturn;
+        step.cue = [n, tray, ownPart, &row, main](StepSequence& s) {
             s.wait(0.2);
-            if (!brush) s.scale(tray, trayScale);
+            if (!ownPart) s.scale(tray, row.trayScale);
             s.loop(main, numbered("btn", n));
         };
         tools_.add(std::move(step));

@@ -63,6 +63,9 @@ protected:
     void touchEnded(eng::Vec2 point) override;
 
 private:
+    // A tray tool's place, size, hand point, rub area, change, completion and effects.
+    struct ToolRow;
+    static const std::array<ToolRow, 4>& toolRows();
     eng::Node* trayTool(int n) const { return trayTools_.at(static_cast<size_t>(n - 1)); }
     void addTools();
     void pumpSwitchStep();

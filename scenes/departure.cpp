@@ -11,6 +11,7 @@ namespace bm {
 namespace {
 
 const char* const kPrefix = "DEPARTURE";
+const char* const kTapClick = "sounds/selection.mp3";  // the frame's click of every touch
 const Bob kBob{.offset = {1, -10}, .halfPeriod = 0.5f};
 // The bus's middle at the stop, and its door (where tools/make_bus.py parks it).
 constexpr eng::Vec2 kBusHand{300, 390};
@@ -107,7 +108,8 @@ void GamePlaySceneDeparture::board() {
     steps_.now().notReady(kBus).hide(hand());
     if (eng::Timeline* main = mainTimeline()) main->stop();
     GuidedSteps::stop(this, kOpeningTag);
-    steps_.now().stopSounds();
+    // The opening's sounds stop; the tap's click is heard after them.
+    steps_.now().stopSounds().sound(kTapClick);
     steps_.on(sky_)
         .play(mainTimeline(), "Sky")
         .loop(busTimeline_, "Blink")
@@ -124,7 +126,7 @@ void GamePlaySceneDeparture::board() {
 
 // The second tap shuts the door; the congratulation, and the next button sways.
 void GamePlaySceneDeparture::shutDoor() {
-    steps_.now().hide(hand()).notReady(kDoor).stopSounds();
+    steps_.now().hide(hand()).notReady(kDoor).stopSounds().sound(kTapClick);
     if (busTimeline_) busTimeline_->stop();
     steps_.now().burst(doorBurst_);
     steps_.on(bus_)

@@ -6,7 +6,6 @@
 
 #include "action.h"
 #include "engine.h"
-#include "guided_steps.h"
 #include "host/host_bridge.h"
 #include "log.h"
 #include "particles.h"
@@ -89,7 +88,7 @@ const std::array<DressCategory, 10>& dressCategories() {
 }
 
 GamePlaySceneDressUp1::GamePlaySceneDressUp1(Game& game)
-    : SceneFrame(game, SceneId::DressUp1, dressUpOptions()) {}
+    : SceneFrame(game, SceneId::DressUp1, dressUpOptions()), steps_(*this, kSteps) {}
 
 std::shared_ptr<GamePlaySceneDressUp1> GamePlaySceneDressUp1::create(Game& game,
                                                                      eng::PhysicsWorld& world) {
@@ -170,6 +169,8 @@ void GamePlaySceneDressUp1::lookUpParts() {
     }
     buildSmallPictures();
     LoadButton();
+    buildTapTables();
+    steps_.setReady(kButtons);
 }
 
 // Item n = 3 * page + slot of every category, hidden in the strip with tag n.
@@ -219,84 +220,74 @@ void GamePlaySceneDressUp1::LoadButton() {
     burst_->stopSystem();
 }
 
-// The welcome, girl 1's categories and her switch live; the buttons' cue after 1.5 s.
-void GamePlaySceneDressUp1::opening() {
-    playEffect("sounds/Dressstart.mp3");
-    for (int c = 1; c <= 5; ++c) live_[c - 1] = true;
-    switchLive_[0] = true;
-    showSwitches();
-    runAction(eng::sequence({eng::delay(kOpeningDelay), eng::call([this] {
-                                 playOn(mainTimeline(), "btns_ready", true);
-                             })}));
+void GamePlaySceneDressUp1::buildTapTables() {
+    // The leave buttons answer while the small home button shows (not during a photo).
+    auto homeShows = [this] { return home1_->isVisible(); };
+    auto doneShows = [this] { return home1_->isVisible() && gameDone_ && gameDone_->isVisible(); };
+    exitTaps_ = {
+        {kButtons, home1_, [this] { leave(SceneId::MainMenu); }, true, homeShows},
+        {kButtons, doneButtons_[0], [this] { leave(SceneId::MainMenu); }, true, doneShows},
+        {kButtons, doneButtons_[1], [this] { leave(SceneId::DressUp1); }, true, doneShows},
+        {kButtons, doneButtons_[2], [this] { leave(SceneId::DressUp1); }, true, doneShows},
+        {kButtons, camera_, [this] { takePhoto(); }, true, [this] { return shows(camera_); }},
+    };
+    // One of the two, while the popup shows.
+    auto popupShows = [this] { return shows(rateUs_); };
+    popupTaps_ = {
+        {kButtons, laterBtn_, [this] { putOffRating(); }, true, popupShows},
+        {kButtons, rateBtn_, [this] { rate(); }, true, popupShows},
+    };
+    // One switch is live at a time; the categories are tested after it with what it changed.
+    for (int s = 1; s <= 2; ++s)
+        switchTaps_.push_back(
+            {kSwitch1 + s - 1, switches_[s - 1], [this, s] { switchGirl(s == 1 ? 2 : 1); }});
+    for (int c = 1; c <= kCategories; ++c) {
+        eng::Node* button = buttons_[c - 1];
+        stripTaps_.push_back({c, button, [this, c] { openCategory(c); }, true,
+                              [button] { return button->isVisible(); }});
+    }
+    const std::array<int, 2> turns = {+1, -1};  // next page, previous page
+    for (int a = 0; a < 2; ++a) {
+        eng::Node* arrow = arrows_[a];
+        stripTaps_.push_back({kStrip, arrow, [this, by = turns[a]] { turnPage(by); }, true,
+                              [this, arrow] { return grid_->isVisible() && arrow->isVisible(); }});
+    }
+    // The items of the open category, item n = 3 * page + slot.
+    for (int c = 1; c <= kCategories; ++c) {
+        for (int n = 0; n < kPages * kSlots; ++n) {
+            eng::Sprite* small = smallPicture(c, n / kSlots, n % kSlots);
+            itemTaps_.push_back({kStrip, small, [this, n] { takeItem(n); }, true,
+                                 [this, c, small] {
+                                     return c == category_ && grid_->isVisible() &&
+                                            small->isVisible();
+                                 }});
+        }
+    }
 }
 
-std::optional<bool> GamePlaySceneDressUp1::touchTargets(eng::Vec2 p) {
-    // Leave buttons, only while the small home button shows (not during a photo).
-    if (home1_ && home1_->isVisible()) {
-        if (hits(home1_, p)) return leave(SceneId::MainMenu), false;
-        if (gameDone_ && gameDone_->isVisible()) {
-            if (hits(doneButtons_[0], p)) return leave(SceneId::MainMenu), false;
-            if (hits(doneButtons_[1], p) || hits(doneButtons_[2], p))
-                return leave(SceneId::DressUp1), false;
-        }
-    }
-    if (shows(camera_) && hits(camera_, p)) return takePhoto(), false;
+// The welcome, girl 1's categories and her switch live; the buttons' cue after 1.5 s.
+void GamePlaySceneDressUp1::opening() {
+    steps_.now().sound("sounds/Dressstart.mp3");
+    for (int c = 1; c <= 5; ++c) steps_.setReady(c);
+    steps_.setReady(kSwitch1);
+    showSwitches();
+    steps_.on(this).wait(kOpeningDelay).loop(mainTimeline(), "btns_ready");
+}
 
+void GamePlaySceneDressUp1::touchFeedback(eng::Vec2) {
+    playEffect(kClick);
+}
+
+// A way out or the camera takes the touch alone (no spark, and its moves and end are not
+// wanted); so does a category opened or a page turned, after the popup and the switches.
+std::optional<bool> GamePlaySceneDressUp1::touchTargets(eng::Vec2 p) {
+    if (steps_.tap(*this, p, exitTaps_)) return false;
     touchEffect()->setPosition(p);
     touchEffect()->resetSystem();
-
-    // The rate popup's buttons, only while it shows.
-    if (shows(rateUs_)) {
-        if (hits(laterBtn_, p)) {
-            playEffect(kClick);
-            runAction(eng::sequence({eng::delay(0), eng::call([this] { closeRatePopup(); })}));
-        } else if (hits(rateBtn_, p)) {
-            const std::string& url = game_.release.storePageUrl;
-            auto rate = [this, url] {
-                closeRatePopup();
-                playEffect(kClick);
-                if (!url.empty()) game_.engine.platform().openUrl(url);
-            };
-            // The store page is a way out: the grown-ups' gate first; the popup waits under it.
-            if (url.empty()) {
-                rate();
-            } else {
-                ParentalGate::guard(game_, *this, "rate", std::move(rate));
-            }
-        }
-    }
-    for (int s = 1; s <= 2; ++s) {
-        if (switchLive_[s - 1] && hits(switches_[s - 1], p)) {
-            switchGirl(s == 1 ? 2 : 1);
-            break;
-        }
-    }
-    for (int c = 1; c <= kCategories; ++c) {
-        eng::Node* b = buttons_[c - 1];
-        if (live_[c - 1] && b && b->isVisible() && hits(b, p)) {
-            openCategory(c);
-            return false;
-        }
-    }
-    if (stripOpen_ && grid_ && grid_->isVisible()) {
-        if (arrows_[0] && arrows_[0]->isVisible() && hits(arrows_[0], p)) {
-            page_ = (page_ + 1) % kPages;
-            gridFun();
-            return false;
-        }
-        if (arrows_[1] && arrows_[1]->isVisible() && hits(arrows_[1], p)) {
-            page_ = (page_ + kPages - 1) % kPages;
-            gridFun();
-            return false;
-        }
-        for (int n = 0; n < kPages * kSlots; ++n) {
-            eng::Sprite* small = smallPicture(category_, n / kSlots, n % kSlots);
-            if (small && small->isVisible() && hits(small, p)) {
-                takeItem(n);
-                break;
-            }
-        }
-    }
+    steps_.tap(*this, p, popupTaps_);
+    steps_.tap(*this, p, switchTaps_);
+    if (steps_.tap(*this, p, stripTaps_)) return false;
+    steps_.tap(*this, p, itemTaps_);
     return true;
 }
 
@@ -311,8 +302,26 @@ void GamePlaySceneDressUp1::leave(SceneId to) {
     leaveTo(to);
 }
 
+void GamePlaySceneDressUp1::putOffRating() {
+    steps_.on(this).wait(0).then([this] { closeRatePopup(); });
+}
+
+void GamePlaySceneDressUp1::rate() {
+    const std::string& url = game_.release.storePageUrl;
+    auto open = [this, url] {
+        closeRatePopup();
+        if (!url.empty()) game_.engine.platform().openUrl(url);
+    };
+    // The store page is a way out: the grown-ups' gate first; the popup waits under it.
+    if (url.empty()) {
+        open();
+    } else {
+        ParentalGate::guard(game_, *this, "rate", std::move(open));
+    }
+}
+
 void GamePlaySceneDressUp1::closeRatePopup() {
-    if (rateUs_) rateUs_->setScale(kHidden);
+    steps_.now().scale(rateUs_, kHidden);
     showCategoryButtons();
 }
 
@@ -320,16 +329,12 @@ void GamePlaySceneDressUp1::closeRatePopup() {
 void GamePlaySceneDressUp1::takePhoto() {
     photo_ = true;
     disableSceneTouch();
-    playEffect("sounds/Camera.mp3");
-    playEffect("sounds/save.mp3");
-    if (home1_) home1_->setVisible(false);
-    camera_->setScale(kHidden);
-    for (eng::Node* b : buttons_)
-        if (b) b->setVisible(false);
-    if (bar_) bar_->setVisible(false);
+    StepSequence out = steps_.now();
+    out.sound("sounds/Camera.mp3").sound("sounds/save.mp3").hide(home1_).scale(camera_, kHidden);
+    for (eng::Node* b : buttons_) out.hide(b);
+    out.hide(bar_);
     // The switches are buttons too: the photo shows the girl alone.
-    for (eng::Node* s : switches_)
-        if (s) s->setVisible(false);
+    for (eng::Node* s : switches_) out.hide(s);
     hideSoundBtn();
     setScale(1, 1);
     game_.engine.textures().removeAll();
@@ -344,10 +349,10 @@ void GamePlaySceneDressUp1::onScreenShot(bool succeeded, const std::string& path
     photo_ = false;
     enableSceneTouch();
     setSceneScale(*this);
-    if (home1_) home1_->setVisible(true);
+    steps_.now().show(home1_);
     showCategoryButtons();
-    for (eng::Node* s : switches_)
-        if (s) s->setVisible(true);
+    StepSequence back = steps_.now();
+    for (eng::Node* s : switches_) back.show(s);
     showSoundBtn();
     if (succeeded) {
         game_.host.SendMessageWithParams("savePhoto");
@@ -381,54 +386,49 @@ void GamePlaySceneDressUp1::hideCategoryButtons() {
 // Switch to girl `to`: the stage plays her coming in, her five categories show at once, the
 // other switch wakes 3 s later with the switch burst.
 void GamePlaySceneDressUp1::switchGirl(int to) {
-    playEffect(kClick);
+    steps_.now().sound(kClick);
     gridFunOut();
-    stripOpen_ = false;
+    steps_.setReady(kStrip, false);
     girl_ = to;
     const int first = to == 2 ? 6 : 1;
     for (int c = 1; c <= kCategories; ++c) {
         const bool hers = c >= first && c < first + 5;
         if (buttons_[c - 1]) buttons_[c - 1]->setVisible(hers);
-        live_[c - 1] = hers;
+        steps_.setReady(c, hers);
     }
     if (to == 2) {
-        playOn(girlsTimeline_, "girl2_in", false);
-        switchLive_[0] = false;
-        showSwitches();
-        runAction(eng::sequence({eng::delay(kSwitchDelay), eng::call([this] {
-                                     burst_->resetSystem();
-                                     switchLive_[1] = true;
-                                     showSwitches();
-                                     for (int c = 6; c <= 10; ++c) live_[c - 1] = true;
-                                 })}));
+        steps_.now().play(girlsTimeline_, "girl2_in");
     } else {
         // All three in the same instant: the last, "BoyCome", is the one that plays.
-        playOn(girlsTimeline_, "girl2_in", false);
-        playOn(girlsTimeline_, "girl1_in", false);
-        playOn(girlsTimeline_, "BoyCome", false);
-        switchLive_[1] = false;
-        showSwitches();
-        runAction(eng::sequence({eng::delay(kSwitchDelay), eng::call([this] {
-                                     burst_->resetSystem();
-                                     switchLive_[0] = true;
-                                     showSwitches();
-                                     for (int c = 1; c <= 4; ++c) live_[c - 1] = true;
-                                 })}));
+        steps_.now()
+            .play(girlsTimeline_, "girl2_in")
+            .play(girlsTimeline_, "girl1_in")
+            .play(girlsTimeline_, "BoyCome");
     }
+    const int asleep = to == 2 ? kSwitch1 : kSwitch2;
+    const int woken = to == 2 ? kSwitch2 : kSwitch1;
+    steps_.setReady(asleep, false);
+    showSwitches();
+    StepSequence wake = steps_.on(this);
+    wake.wait(kSwitchDelay).burst(burst_).ready(woken).then([this] { showSwitches(); });
+    for (int c = first; c <= (to == 2 ? 10 : 4); ++c) wake.ready(c);
 }
 
 void GamePlaySceneDressUp1::showSwitches() {
     for (int s = 0; s < 2; ++s)
-        if (switches_[s]) switches_[s]->setOpacity(switchLive_[s] ? 255 : kAsleep);
+        if (switches_[s]) switches_[s]->setOpacity(steps_.ready(kSwitch1 + s) ? 255 : kAsleep);
 }
 
 void GamePlaySceneDressUp1::openCategory(int c) {
     category_ = c;
-    if (grid_) grid_->setVisible(true);
+    steps_.now().show(grid_);
     gridFun();
-    playEffect(kClick);
-    camera_->setScale(kHidden);
-    stripOpen_ = true;
+    steps_.now().sound(kClick).scale(camera_, kHidden).ready(kStrip);
+}
+
+void GamePlaySceneDressUp1::turnPage(int by) {
+    page_ = (page_ + by + kPages) % kPages;
+    gridFun();
 }
 
 void GamePlaySceneDressUp1::gridFun() {
@@ -449,13 +449,13 @@ void GamePlaySceneDressUp1::gridFunOut() {
 // Item n of the current category taken: the category and the item go with the flight, so a
 // category tapped while it flies changes nothing of it.
 void GamePlaySceneDressUp1::takeItem(int n) {
-    stripOpen_ = false;
+    steps_.setReady(kStrip, false);
     item_ = n;
     std::uniform_int_distribution<int> pick(0, 4);
-    playEffect("sounds/DressUp/" + std::to_string(pick(game_.engine.random())) + ".mp3");
+    steps_.now().sound("sounds/DressUp/" + std::to_string(pick(game_.engine.random())) + ".mp3");
     eng::Sprite* small = smallPicture(category_, n / kSlots, n % kSlots);
     updateTexture(category_, n, small->parent()->convertToWorldSpace(small->position()));
-    camera_->setScale(1);
+    steps_.now().scale(camera_, 1);
 }
 
 void GamePlaySceneDressUp1::updateTexture(int c, int n, eng::Vec2 fromWorld) {
@@ -466,7 +466,7 @@ void GamePlaySceneDressUp1::updateTexture(int c, int n, eng::Vec2 fromWorld) {
                              ? convertToNodeSpace(target->parent()->convertToWorldSpace(target->position()))
                              : kSceneCentre;
     const eng::Vec2 from = convertToNodeSpace(fromWorld);
-    camera_->setScale(1);
+    steps_.now().scale(camera_, 1);
     gridFunOut();
     auto flying = eng::Sprite::create(game_.engine.textures(), folder(c) + std::to_string(n) + ".png");
     flying->setName("Flying");
@@ -475,14 +475,9 @@ void GamePlaySceneDressUp1::updateTexture(int c, int n, eng::Vec2 fromWorld) {
     eng::Node* item = flying.get();
     addChild(std::move(flying), kFlyingZ);
 
-    trail_->setPosition(from);
-    trail_->resetSystem();
-    trail_->runAction(eng::sequence({eng::moveTo(kFlight, to), eng::call([this] { trail_->stopSystem(); }),
-                                     eng::delay(1.0)}));
-    item->runAction(eng::sequence(
-        {eng::eased(eng::Ease::CubicInOut,
-                    eng::spawn({eng::moveTo(kFlight, to), eng::scaleTo(kFlight, kFlyEnd)})),
-         eng::call([this, c, n, item] { arrive(c, n, item); })}));
+    steps_.now().burstAt(trail_, from);
+    steps_.on(trail_.get()).moveTo(kFlight, to).stopEffect(trail_).wait(1.0);
+    steps_.on(item).flyTo(kFlight, to, kFlyEnd).then([this, c, n, item] { arrive(c, n, item); });
 }
 
 void GamePlaySceneDressUp1::arrive(int c, int n, eng::Node* flying) {
@@ -491,17 +486,17 @@ void GamePlaySceneDressUp1::arrive(int c, int n, eng::Node* flying) {
     const std::string name = std::to_string(n);
     if (eng::Sprite* target = targets_[c - 1]) {
         target->setPicture(textures, folder(c) + name + ".png");
-        target->setVisible(true);
+        steps_.now().show(target);
     }
-    playEffect(kClick);
+    steps_.now().sound(kClick);
     flying->removeFromParent();
     std::uniform_int_distribution<int> pick(0, 4);
-    playEffect("sounds/DressUpexp/" + std::to_string(pick(game_.engine.random())) + ".mp3");
+    steps_.now().sound("sounds/DressUpexp/" + std::to_string(pick(game_.engine.random())) + ".mp3");
 
     ++uses_[c - 1];
     if (eng::Sprite* extra = extras_[c - 1][0]) extra->setPicture(textures, row.extraFolder + name + ".png");
     if (eng::Sprite* extra = extras_[c - 1][1]) extra->setPicture(textures, row.extraFolder2 + name + ".png");
-    if (*row.arrivalSound) playEffect(row.arrivalSound);
+    if (*row.arrivalSound) steps_.now().sound(row.arrivalSound);
 
     bool allTen = true;
     for (int u : uses_) allTen = allTen && u >= 1;
@@ -509,18 +504,14 @@ void GamePlaySceneDressUp1::arrive(int c, int n, eng::Node* flying) {
     if (c == 4 && ratePending_ && uses_[0] && uses_[1] && uses_[2] && uses_[3]) {
         ratePending_ = false;
         if (!allTen && rateUs_) {
-            rateUs_->setScale(1);
-            rateUs_->setVisible(true);
-            playOn(rateTimeline_, "ani1", false);
-            playEffect(kPopup);
+            steps_.now().scale(rateUs_, 1).show(rateUs_).play(rateTimeline_, "ani1").sound(kPopup);
             hideCategoryButtons();
         }
     }
     if (allTen && gameDone_) {
-        gameDone_->setVisible(true);
-        playOn(gameDoneTimeline_, "ani1", false);
+        steps_.now().show(gameDone_).play(gameDoneTimeline_, "ani1");
         hideCategoryButtons();
-        playEffect(kPopup);  // once: ten plays in one instant only clip
+        steps_.now().sound(kPopup);  // once: ten plays in one instant only clip
     }
 }
 

@@ -1,15 +1,18 @@
 // The dress-up, the last mini-game of the trip: both girls are dressed from ten categories (five
 // each) whose items fly from a strip onto them, a switch swaps the girl, a camera button hands a
 // photo to the host, a rate popup and a game-done panel end it. Depends on the scene frame (its
-// physics-scene options), the scene files "DressUP", "DressUPgirls", "DressUpGirl1/2", "rateUS"
-// and "game_done". Nothing of the dressing is stored; there is no failure and no timer.
+// physics-scene options), the guided steps (its taps and cues), the scene files "DressUP",
+// "DressUPgirls", "DressUpGirl1/2", "rateUS" and "game_done". Nothing of the dressing is stored;
+// there is no failure and no timer.
 #pragma once
 
 #include <array>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "guided_steps.h"
 #include "menus/scene_frame.h"
 
 namespace bm {
@@ -33,6 +36,10 @@ const std::array<DressCategory, 10>& dressCategories();
 class GamePlaySceneDressUp1 final : public SceneFrame {
 public:
     static constexpr int kCategories = 10;
+    // Steps 1-10 are the categories (live while their girl is dressed), then the two girl
+    // switches, the open strip, and the scene's own buttons (ready throughout: each row's
+    // condition says when it answers).
+    static constexpr int kSwitch1 = 11, kSwitch2 = 12, kStrip = 13, kButtons = 14, kSteps = 14;
     static constexpr int kPages = 4;
     static constexpr int kSlots = 3;
     static constexpr float kSwitchDelay = 3.0f;
@@ -59,9 +66,9 @@ public:
     int category() const { return category_; }
     int page() const { return page_; }
     int girl() const { return girl_; }
-    bool stripOpen() const { return stripOpen_; }
-    bool categoryLive(int c) const { return live_.at(c - 1); }
-    bool switchLive(int s) const { return switchLive_.at(s - 1); }
+    bool stripOpen() const { return steps_.ready(kStrip); }
+    bool categoryLive(int c) const { return steps_.ready(c); }
+    bool switchLive(int s) const { return steps_.ready(kSwitch1 + s - 1); }
     int uses(int c) const { return uses_.at(c - 1); }
     bool ratePending() const { return ratePending_; }
     bool photoRunning() const { return photo_; }  // from the camera tap to onScreenShot
@@ -87,7 +94,8 @@ protected:
     void lookUpParts() override;
     void opening() override;
     // This scene's feedback comes after its leave and camera buttons (in touchTargets).
-    void touchFeedback(eng::Vec2) override {}
+    // The one click of every admitted touch; the spark follows the finger in touchTargets.
+    void touchFeedback(eng::Vec2) override;
     std::optional<bool> touchTargets(eng::Vec2 point) override;
     void touchMoved(eng::Vec2 point) override;
     void touchEnded(eng::Vec2 point) override;
@@ -98,12 +106,19 @@ private:
     // The small home button, the camera, the sound toggle and the three effects.
     void LoadButton();
     void buildSmallPictures();
+    // The rows a touch tests, table by table (see touchTargets).
+    void buildTapTables();
 
     void leave(SceneId to);
     void takePhoto();
+    // The rate popup's two buttons: put off (it closes a frame later), or the store page.
+    void putOffRating();
+    void rate();
     void closeRatePopup();
     void switchGirl(int to);
     void openCategory(int c);
+    // Turns the strip `by` pages on (-1: back), round the four.
+    void turnPage(int by);
     void takeItem(int n);
     // The big picture flies from `from` onto category c's target, then arrives.
     void updateTexture(int c, int n, eng::Vec2 from);
@@ -123,17 +138,14 @@ private:
     std::array<eng::Sprite*, kCategories> targets_{};
     std::array<std::array<eng::Sprite*, 2>, kCategories> extras_{};
     std::array<eng::Node*, 2> switches_{};
-    std::array<bool, 2> switchLive_{};
     eng::Node* bar_ = nullptr;
     std::array<eng::Node*, kCategories> buttons_{};
-    std::array<bool, kCategories> live_{};
     eng::Node* grid_ = nullptr;
     std::array<eng::Node*, 2> arrows_{};
     std::array<eng::Sprite*, kCategories * kPages * kSlots> small_{};
     int category_ = 1;
     int page_ = 0;
     int girl_ = 1;
-    bool stripOpen_ = false;
     int item_ = 0;
     std::array<int, kCategories> uses_{};
     bool ratePending_ = true;
@@ -149,6 +161,11 @@ private:
     eng::Sprite* camera_ = nullptr;
     std::shared_ptr<eng::ParticleSystem> trail_;
     std::shared_ptr<eng::ParticleSystem> burst_;
+
+    GuidedSteps steps_;
+    // A touch tests them in this order: the ways out and the camera, the rate popup's two
+    // buttons, the girl switches, the categories and page arrows, the items in the strip.
+    std::vector<TapStep> exitTaps_, popupTaps_, switchTaps_, stripTaps_, itemTaps_;
 };
 
 }  // namespace bm

@@ -561,7 +561,8 @@ void GamePlaySceneFarmHouseSpa::addRubbingSteps() {
 
     tools_.add({
         .step = 11,
-        .tapped = part("comb1"),
+        .tapped = part("comb"),  // the comb on show; its twin is the one held
+        .dragged = part("comb1"),
         .area = part("HairDummy"),
         .layer = layer1("HairsBone/RoughHair"),
         .change = -2,

@@ -111,8 +111,8 @@ void GamePlaySceneItemCollection1::opening() {
 }
 
 void GamePlaySceneItemCollection1::touchFeedback(eng::Vec2 point) {
+    // One click per tap: the click, then the burst where the finger is.
     playEffect("sounds/selection.mp3");
-    playEffect("sounds/selection1.mp3");
     touchEffect()->setPosition(point);
     touchEffect()->resetSystem();
 }

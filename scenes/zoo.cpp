@@ -227,7 +227,7 @@ void GamePlaySceneZoo::giraffeArrives() {
 
 void GamePlaySceneZoo::feedGiraffe(int i) {
     const FoodStep& food = kGiraffeFoods[static_cast<size_t>(i)];
-    steps_.now().sound("sounds/selection.mp3").notReady(kGrapes + i);
+    steps_.now().notReady(kGrapes + i);
     StepSequence s = steps_.on(this);
     s.wait(1)
         .play(giraffePanelTimeline_, food.move)
@@ -278,7 +278,7 @@ void GamePlaySceneZoo::lionArrives() {
 
 void GamePlaySceneZoo::feedLion(int i) {
     const FoodStep& food = kLionFoods[static_cast<size_t>(i)];
-    steps_.now().sound("sounds/selection.mp3").notReady(kJuice + i);
+    steps_.now().notReady(kJuice + i);
     StepSequence s = steps_.on(this);
     s.wait(1).play(lionPanelTimeline_, food.move).wait(1).loop(lion1Timeline_, "Face");
     if (i == 0) {  // the juice is drunk
@@ -324,7 +324,6 @@ void GamePlaySceneZoo::feedLion(int i) {
 
 void GamePlaySceneZoo::elephantArrives() {
     steps_.now()
-        .sound("sounds/selection.mp3")
         .burst(shine_)
         .show(elephantPanel_)
         .notReady(kElephantSpot)
@@ -343,7 +342,7 @@ void GamePlaySceneZoo::elephantArrives() {
 
 // The glass grid comes in; its cells are live once it is in.
 void GamePlaySceneZoo::glassesTapped() {
-    steps_.now().sound("sounds/selection.mp3").notReady(kGlasses).frame(mainTimeline(), 0);
+    steps_.now().notReady(kGlasses).frame(mainTimeline(), 0);
     steps_.on(this)
         .wait(2)
         .play(elephantPanelTimeline_, "GlassGridIn")
@@ -355,7 +354,6 @@ void GamePlaySceneZoo::glassesTapped() {
 // way. On landing it is worn, the tick pulses and a voice cheers.
 void GamePlaySceneZoo::chooseGlass(int i, eng::Vec2 point) {
     if (!flyingGlass_ || !elephantPanel_) return;
-    playEffect("sounds/selection.mp3");
     disableSceneTouch();
     if (tick_) tick_->stopAllActions();
     const std::string picture = "Glass/" + std::to_string(i + 1) + ".png";
@@ -402,11 +400,7 @@ void GamePlaySceneZoo::tickTapped() {
 
 // The ball play: 14 s from the tap until the balloon is ready.
 void GamePlaySceneZoo::ballTapped() {
-    steps_.now()
-        .loop(elephantPanelTimeline_, "Empty")
-        .sound("sounds/selection.mp3")
-        .notReady(kBall)
-        .show(ball_);
+    steps_.now().loop(elephantPanelTimeline_, "Empty").notReady(kBall).show(ball_);
     steps_.on(this)
         .wait(1)
         .loop(elephant1Timeline_, "Trunk")
@@ -422,7 +416,7 @@ void GamePlaySceneZoo::ballTapped() {
 }
 
 void GamePlaySceneZoo::balloonTapped() {
-    steps_.now().sound("sounds/selection.mp3").notReady(kBalloon);
+    steps_.now().notReady(kBalloon);
     steps_.on(this)
         .wait(1)
         .play(elephantPanelTimeline_, "BaloonIn")
@@ -435,7 +429,7 @@ void GamePlaySceneZoo::balloonTapped() {
 }
 
 void GamePlaySceneZoo::balloonFlies() {
-    steps_.now().sound("sounds/selection.mp3").notReady(kBalloonSpot).hide(hand());
+    steps_.now().notReady(kBalloonSpot).hide(hand());
     steps_.on(this)
         .wait(1)
         .play(elephantPanelTimeline_, "BaloonMove")
@@ -449,7 +443,7 @@ void GamePlaySceneZoo::balloonFlies() {
 }
 
 void GamePlaySceneZoo::frisbeeTapped() {
-    steps_.now().sound("sounds/selection.mp3").notReady(kFrisbee);
+    steps_.now().notReady(kFrisbee);
     steps_.on(this)
         .wait(1)
         .play(elephantPanelTimeline_, "FrisbeeMove")

@@ -6,9 +6,11 @@ BM_PACKAGES=(
   libjansson-dev libcurl4-openssl-dev libbox2d-dev libcpp-httplib-dev
   libgtest-dev libbenchmark-dev clang libclang-rt-14-dev libpng-dev
   librsvg2-bin sox libsox-fmt-mp3 espeak-ng lame xdg-utils xdg-user-dirs ca-certificates openssl
-  fonts-dejavu-core fonts-comfortaa python3-fonttools gettext xvfb xauth default-jdk-headless
+  fonts-dejavu-core fonts-comfortaa python3-fonttools gettext xvfb xauth xdotool openbox
+  default-jdk-headless
   desktop-file-utils appstream dpkg-dev
   lintian reuse
+  emscripten nodejs chromium
 )
 
 bm_install_deps() {

@@ -22,7 +22,7 @@ from collections import Counter, defaultdict
 REPO = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 # Ground floor first; folders on one floor know nothing of each other.
 FLOORS = [["engine"], ["host"], ["kit"], ["promo"], ["menus"], ["scenes"],
-          ["platform/desktop", "platform/android"], ["app"]]
+          ["platform/desktop", "platform/android", "platform/web"], ["app"]]
 # Top folders that hold no code of the game; every other one does, so a new one needs a floor.
 NOT_CODE = {"android", "bench", "content", "docs", "packaging", "po", "tests", "tools", "LICENSES"}
 BARE_FOLDERS = ["engine", "kit"]

@@ -178,6 +178,8 @@ TEST_F(MenuTest, NothingIsClaimedWhenTheItemOrMenuCannotBeUsed) {
         {"disabled menu", [&] { menu->setEnabled(false); }},
         {"hidden menu", [&] { menu->setVisible(false); }},
         {"hidden ancestor", [&] { scene->setVisible(false); }},
+        {"item shrunk to a speck", [&] { play->setScale(0.01f); }},
+        {"menu still growing in", [&] { menu->setScale(0.3f, 1.0f); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -186,6 +188,8 @@ TEST_F(MenuTest, NothingIsClaimedWhenTheItemOrMenuCannotBeUsed) {
         menu->setEnabled(true);
         menu->setVisible(true);
         scene->setVisible(true);
+        play->setScale(1);
+        menu->setScale(1);
         c.setUp();
         taps.clear();
         belowBegan = 0;

@@ -1,6 +1,8 @@
 // Scene-graph tree, z-order and coordinate conversion.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "node.h"
 
 using namespace eng;
@@ -145,4 +147,49 @@ TEST(Node, HiddenSubtreeIsNotDrawnButIsListedForTouches) {
     std::vector<DrawItem> all;
     root->collect(all, Affine::identity(), {255, 255, 255, 255}, false);
     EXPECT_EQ(all.size(), 3u);
+}
+
+// The one rule of every touch test: hidden, or shrunk under half of the resting scale, anywhere
+// up the tree, and the node does not answer even where its box still lies.
+TEST(Node, ReachableOnlyWhenShownAndNotShrunkAway) {
+    struct Case {
+        const char* what;
+        float scale;        // the node's own
+        Vec2 resting;       // the node's resting scale
+        float parentScale;  // the parent's (resting 1)
+        bool visible;       // the node's
+        bool parentVisible;
+        bool reachable;
+    };
+    const Case cases[] = {
+        {"as made", 1, {1, 1}, 1, true, true, true},
+        {"a speck (hidden by scale)", 0.01f, {1, 1}, 1, true, true, false},
+        {"just under half", 0.49f, {1, 1}, 1, true, true, false},
+        {"at half", 0.5f, {1, 1}, 1, true, true, true},
+        {"made small on purpose", 0.45f, {0.45f, 0.45f}, 1, true, true, true},
+        {"made small, shrunk further", 0.2f, {0.45f, 0.45f}, 1, true, true, false},
+        {"mirrored", -1, {1, 1}, 1, true, true, true},
+        {"parent growing in", 1, {1, 1}, 0.3f, true, true, false},
+        {"hidden", 1, {1, 1}, 1, false, true, false},
+        {"parent hidden", 1, {1, 1}, 1, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto parent = named("parent");
+        auto child = named("child");
+        child->setContentSize({100, 100});
+        child->setAnchorPoint({0.5f, 0.5f});
+        child->setPosition(200, 300);
+        child->setRestingScale(c.resting);
+        child->setScale(c.scale);
+        child->setVisible(c.visible);
+        parent->setScale(c.parentScale);
+        parent->setVisible(c.parentVisible);
+        Node* raw = child.get();
+        parent->addChild(std::move(child));
+        EXPECT_EQ(raw->reachable(), c.reachable);
+        // Its exact centre, which even a speck's box holds.
+        EXPECT_EQ(raw->hitAt(parent->convertToWorldSpace({200, 300})), c.reachable);
+        EXPECT_FALSE(raw->hitAt(parent->convertToWorldSpace({200 + 60 * std::abs(c.scale), 300})));
+    }
 }

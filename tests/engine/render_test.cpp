@@ -234,16 +234,24 @@ TEST_F(RenderTest, CaptureIntoAMissingFolderFailsWithOneLogLine) {
 
 // ------------------------------------------------------------------------------- transforms
 
-TEST_F(RenderTest, ViewStretchesTheDesignAreaOverTheFrame) {
-    renderer_->setView({kW, kH}, {40, 40});  // 2 px across, 3 px down per design unit
+TEST_F(RenderTest, ViewKeepsTheDesignsShapeWithBandsOnTheOtherSides) {
+    renderer_->setView({kW, kH}, {40, 40});  // 2 px per design unit, drawn at y 20..100
+    EXPECT_FLOAT_EQ(renderer_->letterbox().scale, 2);
     renderer_->beginFrame(kBack);
-    renderer_->fillRect({{0, 0}, {10, 10}}, kRed);  // bottom left: pixels x 0..20, y 90..120
+    renderer_->fillRect({{0, 0}, {10, 10}}, kRed);     // bottom left: pixels x 0..20, y 80..100
+    renderer_->fillRect({{20, -10}, {10, 10}}, kRed);  // below the design area: over the bar
     renderer_->endFrame();
     const Frame f = grab();
-    EXPECT_TRUE(near(f.at(1, 119), kRed));
-    EXPECT_TRUE(near(f.at(19, 91), kRed));
-    EXPECT_TRUE(near(f.at(21, 119), kBack));
-    EXPECT_TRUE(near(f.at(1, 88), kBack));
+    const Color4B band = Renderer::kBand;
+    EXPECT_TRUE(near(f.at(1, 99), kRed));
+    EXPECT_TRUE(near(f.at(19, 81), kRed));
+    EXPECT_TRUE(near(f.at(21, 99), kBack));
+    EXPECT_TRUE(near(f.at(1, 78), kBack));
+    for (const int y : {0, 19, 100, 119}) {
+        SCOPED_TRACE(y);
+        EXPECT_TRUE(near(f.at(1, y), band));
+        EXPECT_TRUE(near(f.at(45, y), band));  // nothing drawn over the bar
+    }
 }
 
 TEST_F(RenderTest, TransformedSpriteCornersLandWhereTheMathSays) {

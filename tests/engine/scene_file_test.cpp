@@ -347,3 +347,21 @@ TEST_F(SceneFileTest, MalformedFileIsReportedOncePerReader) {
     ASSERT_TRUE(timeline);
     EXPECT_TRUE(timeline->data().tracks.empty());
 }
+
+TEST_F(SceneFileTest, ANodeRestsAtItsFilesScaleOrAtOneWhenItGrowsInFromNothing) {
+    NodePtr root = reader_->load("Resting");
+    const struct {
+        const char* name;
+        Vec2 resting;
+    } cases[] = {
+        {"Plain", {1, 1}}, {"Small", {0.45f, 0.45f}}, {"GrowsIn", {1, 1}}, {"Squashed", {1, 0.2f}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Node* n = root->getChildByName(c.name);
+        ASSERT_NE(n, nullptr);
+        EXPECT_FLOAT_EQ(n->restingScale().x, c.resting.x);
+        EXPECT_FLOAT_EQ(n->restingScale().y, c.resting.y);
+    }
+    EXPECT_TRUE(root->getChildByName("Small")->reachable());
+    EXPECT_FALSE(root->getChildByName("GrowsIn")->reachable());  // until it has grown
+}

@@ -581,3 +581,34 @@ TEST(StoreInTheEngine, AFramesSetsAreWrittenOnceAtItsEnd) {
     EXPECT_TRUE(Store(file).getBool("b"));
     EXPECT_EQ(store.writes(), 4u);
 }
+
+TEST_F(StoreTest, WrittenHookHearsEachCompleteWriteAndNoFailedOne) {
+    // The browser copies the file to lasting storage from this hook: a copy for every file
+    // written in full, none for a write that failed or for a flush with nothing to write.
+    const std::string file = path("settings.json");
+    Store store(file);
+    std::vector<std::string> seen;  // the file as it was when the hook ran
+    store.setWrittenHook([&] {
+        std::ifstream in(file);
+        seen.emplace_back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    });
+    store.setInt("n", 1);
+    store.flush();
+    store.flush();  // nothing pending
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_NE(seen[0].find("\"n\": 1"), std::string::npos) << seen[0];
+
+    store.setWriteHook([](int step) { return step == 0 ? ENOSPC : 0; });
+    store.setInt("n", 2);
+    testing::internal::CaptureStderr();
+    store.flush();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(seen.size(), 1u);
+
+    store.setWriteHook({});
+    store.setInt("m", 3);
+    store.flush();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_NE(seen[1].find("\"n\": 2"), std::string::npos) << seen[1];
+    EXPECT_EQ(store.writes(), 2u);
+}

@@ -5,6 +5,7 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 
 #include "audio.h"
 #include "engine.h"
+#include "events.h"
 #include "headless_engine.h"
 #include "trace.h"
 #include "window.h"
@@ -179,4 +181,77 @@ TEST_F(WindowedEngine, MinimisingSendsTheGameAwayWithItsSoundsAndShowingBringsIt
     EXPECT_EQ(appRecords("foreground"), 1u);
     window(SDL_WINDOWEVENT_RESTORED);
     EXPECT_EQ(appRecords("foreground"), 1u);
+}
+
+TEST(WindowLetterbox, TheDesignKeepsItsShapeCentredInAnyFrame) {
+    const struct {
+        Size frame;
+        Vec2 origin;
+        Size size;
+        float scale;
+        bool bars;
+    } cases[] = {
+        {{640, 960}, {0, 0}, {640, 960}, 1, false},           // the design's own shape
+        {{1920, 1080}, {600, 0}, {720, 1080}, 1.125f, true},  // a 16:9 screen: bars left, right
+        {{800, 1600}, {0, 200}, {800, 1200}, 1.25f, true},    // a tall phone: bars top, bottom
+        {{320, 480}, {0, 0}, {320, 480}, 0.5f, false},        // smaller, same shape
+        {{0, 0}, {0, 0}, {640, 960}, 1, false},               // no frame yet
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frame.width << "x" << c.frame.height);
+        const Letterbox box = letterboxFor(c.frame, kDesign);
+        EXPECT_FLOAT_EQ(box.origin.x, c.origin.x);
+        EXPECT_FLOAT_EQ(box.origin.y, c.origin.y);
+        EXPECT_FLOAT_EQ(box.size.width, c.size.width);
+        EXPECT_FLOAT_EQ(box.size.height, c.size.height);
+        EXPECT_FLOAT_EQ(box.scale, c.scale);
+        EXPECT_EQ(box.bars, c.bars);
+    }
+}
+
+// The dummy video driver's screen is landscape (1024 x 768): fullscreen there letterboxes.
+TEST_F(WindowedEngine, FullscreenOnALandscapeScreenKeepsTheShapeAndMapsClicksThroughTheBars) {
+    key(SDLK_F11);
+    ASSERT_TRUE(engine->isFullscreen());
+    for (int i = 0; i < 3; ++i) engine->stepFrame();
+    const Size frame = engine->frameSize();
+    ASSERT_GT(frame.width, frame.height) << "the screen is not landscape";
+    const float s = frame.height / kDesign.height;
+    EXPECT_FLOAT_EQ(engine->drawnScale(), s);
+    EXPECT_FLOAT_EQ(engine->viewScaleX(), engine->viewScaleY());
+    const float left = (frame.width - kDesign.width * s) / 2;
+
+    std::vector<Vec2> began;
+    auto listener = std::make_shared<TouchListener>();
+    listener->onBegan = [&](const Touch& t) { return began.push_back(t.location), false; };
+    engine->events().addWithFixedPriority(listener, -1);
+    for (const Vec2 design : {Vec2{60, 250}, Vec2{560, 56}, Vec2{320, 900}}) {
+        SCOPED_TRACE(testing::Message() << design.x << "," << design.y);
+        const Vec2 pixel{left + design.x * s, (kDesign.height - design.y) * s};
+        const Vec2 drawn = engine->designToView(design);
+        EXPECT_NEAR(drawn.x, pixel.x, 0.01f);
+        EXPECT_NEAR(drawn.y, pixel.y, 0.01f);
+        SDL_Event down{};
+        down.type = SDL_MOUSEBUTTONDOWN;
+        down.button.button = SDL_BUTTON_LEFT;
+        down.button.x = static_cast<int>(std::lround(pixel.x));
+        down.button.y = static_cast<int>(std::lround(pixel.y));
+        push(down);
+        SDL_Event up = down;
+        up.type = SDL_MOUSEBUTTONUP;
+        push(up);
+        ASSERT_FALSE(began.empty());
+        EXPECT_NEAR(began.back().x, design.x, 1.0f);
+        EXPECT_NEAR(began.back().y, design.y, 1.0f);
+    }
+    // A click on the bar lands left of the design area, where nothing of the game lies.
+    began.clear();
+    SDL_Event bar{};
+    bar.type = SDL_MOUSEBUTTONDOWN;
+    bar.button.button = SDL_BUTTON_LEFT;
+    bar.button.x = static_cast<int>(left / 2);
+    bar.button.y = static_cast<int>(frame.height / 2);
+    push(bar);
+    ASSERT_EQ(began.size(), 1u);
+    EXPECT_LT(began.back().x, 0);
 }

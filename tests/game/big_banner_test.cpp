@@ -28,7 +28,8 @@ namespace {
 
 constexpr double kFrame = 1.0 / 30.0;
 constexpr double kShown = 0.6;  // "ShowAdd" has played
-const eng::Vec2 kCross{600, 130};
+const eng::Vec2 kCross{556, 128};
+const eng::Vec2 kDim{200, 60};  // the shade: neither the card nor the cross
 const eng::Vec2 kCard{320, 566};
 const std::string kClick = "sounds/selection.mp3";
 
@@ -128,7 +129,7 @@ TEST(BigBanner, ATouchIsHeardByPopupAndSceneAndTheSceneRefusesItUntilTheCross) {
 
     // Open: the popup clicks, the scene hears the touch and refuses it.
     double t = h.now();
-    h.tap(kCard);
+    h.tap(kDim);
     EXPECT_EQ(h.effectsSince(t), std::vector<std::string>{kClick});
     EXPECT_EQ(scene.heard, 1);
     EXPECT_EQ(scene.admitted, 0);
@@ -152,14 +153,14 @@ TEST(BigBanner, ATouchIsHeardByPopupAndSceneAndTheSceneRefusesItUntilTheCross) {
     EXPECT_EQ(scene.heard, 2);
     EXPECT_EQ(scene.admitted, 0);
 
-    // Gone: nothing of it can be touched, yet it clicks with the scene on every touch.
+    // Gone: nothing of it can be touched and it plays nothing: the scene's click only.
     h.advance(2.0);
     EXPECT_FALSE(scene.wait.waiting());
     EXPECT_FALSE(popup.cross()->isVisible());
     EXPECT_FALSE(popup.white()->isVisible());
     t = h.now();
     h.tap(kCross);
-    EXPECT_EQ(h.effectsSince(t), (std::vector<std::string>{kClick, kClick}));
+    EXPECT_EQ(h.effectsSince(t), (std::vector<std::string>{kClick}));
     EXPECT_EQ(scene.admitted, 1);
     EXPECT_EQ(h.hostMessages().size(), messages.size());  // the hidden cross did nothing
 }
@@ -266,5 +267,91 @@ TEST(BigBanner, ADownloadedCardKeepsItsProportionsInsideOurCardsPlace) {
         EXPECT_NEAR(scene.popup->white()->contentSize().width, c.shown.width, 0.01);
         EXPECT_NEAR(scene.popup->white()->contentSize().height, c.shown.height, 0.01);
         EXPECT_EQ(scene.popup->white()->position(), kCard);
+    }
+}
+
+TEST(BigBanner, TheCrossStandsWhollyOnScreenAndIsAFingertipWide) {
+    GameRun run;
+    BannerScene& scene = run.start();
+    bm::BigBannerPromotion& popup = *scene.popup;
+    // Through the whole coming in, its bounce included.
+    for (int f = 0; f < 30; ++f) {
+        run.h.frames(1);
+        const eng::Node& cross = *popup.cross();
+        const eng::Rect box = cross.boundingBox();  // the popup's space is the design's
+        SCOPED_TRACE(f);
+        EXPECT_GE(box.minX(), 0);
+        EXPECT_LE(box.maxX(), 640);
+        EXPECT_GE(box.minY(), 0);
+        EXPECT_LE(box.maxY(), 960);
+    }
+    EXPECT_GE(popup.cross()->boundingBox().size.width, 88);
+    EXPECT_GE(popup.cross()->boundingBox().size.height, 88);
+}
+
+TEST(BigBanner, AfterThreeSecondsWithoutATouchTheHandPointsAtTheCross) {
+    GameRun run;
+    bmtest::Harness& h = run.h;
+    BannerScene& scene = run.start();
+    bm::BigBannerPromotion& popup = *scene.popup;
+    const double delay = bm::BigBannerPromotion::kHintDelay;
+    h.advance(delay - 0.1);
+    EXPECT_FALSE(popup.hintHand().visible());
+    h.advance(0.2);
+    ASSERT_TRUE(popup.hintHand().visible());
+    EXPECT_EQ(popup.hintHand().sprite()->parent(), popup.popupNode());
+    EXPECT_LT(std::abs(popup.hintHand().sprite()->position().x - popup.cross()->position().x), 13);
+    EXPECT_LT(std::abs(popup.hintHand().sprite()->position().y - popup.cross()->position().y), 13);
+    // A touch anywhere hides it and the wait starts again.
+    h.tap(kDim);
+    EXPECT_FALSE(popup.hintHand().visible());
+    h.advance(delay - 0.2);
+    EXPECT_FALSE(popup.hintHand().visible());
+    h.advance(0.3);
+    EXPECT_TRUE(popup.hintHand().visible());
+    // Closed, it never shows again.
+    h.tap(kCross);
+    EXPECT_FALSE(popup.isOpen());
+    EXPECT_FALSE(popup.hintHand().visible());
+    h.advance(2 * delay);
+    EXPECT_FALSE(popup.hintHand().visible());
+}
+
+TEST(BigBanner, ATapOnOurOwnCardClosesItLikeTheCross) {
+    const struct {
+        const char* what;
+        bool downloaded;
+        const char* link;
+        bool closes;
+    } cases[] = {
+        {"our own card", false, "", true},
+        {"our own card, a link stored", false, "https://example.org/app", true},
+        {"a downloaded card with no link", true, "", true},
+        {"a downloaded card with its link", true, "https://example.org/app", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameRun run({.releaseJson = bmtest::releaseSettings(false)});
+        bmtest::Harness& h = run.h;
+        writeSolidPng(fs::path(h.dataDir()) / "card.png", 200, 300);
+        run.downloaded((fs::path(h.dataDir()) / "card.png").string(), c.link);
+        h.store().setBool("downloadBigBanner", c.downloaded);
+        BannerScene& scene = run.start();
+        h.advance(kShown);
+        const double t = h.now();
+        h.tap(kCard);
+        EXPECT_EQ(scene.popup->isOpen(), !c.closes);
+        EXPECT_EQ(h.store().getBool("BigBannerCross", false), c.closes);
+        EXPECT_EQ(scene.popup->popupTimeline()->animationName(), c.closes ? "Empty" : "ShowAdd");
+        EXPECT_EQ(h.effectsSince(t), std::vector<std::string>{kClick});
+        EXPECT_EQ(run.opened().empty(), c.closes);
+        // Closed: a second tap there is the scene's alone, with its one click.
+        if (c.closes) {
+            h.advance(2.1);
+            const double again = h.now();
+            h.tap(kCard);
+            EXPECT_EQ(h.effectsSince(again), std::vector<std::string>{kClick});
+            EXPECT_EQ(scene.admitted, 1);
+        }
     }
 }

@@ -32,7 +32,8 @@ constexpr double kSlack = kFrame + 0.002;
 const eng::Vec2 kCross{600, 130};
 const char* const kName = "GamePlaySceneCamping";
 const std::string kFire = "sounds/fire.mp3";
-// What a touch that reaches no ready step gives: the big banner popup's own click, only.
+// What a touch that reaches no ready step gives: the scene's one click (the closed big banner
+// plays nothing).
 const std::vector<std::string> kOnlyFeedback = {"sounds/selection.mp3"};
 
 // One step of the play: its target, how long after its tap the next step is ready, and a sound

@@ -151,9 +151,9 @@ TEST(Departure, TapsDuringTheBoardingDoNothingThenTheDoorShutsAndNextSways) {
 TEST(Departure, HomeIsSilentAndNextClicks) {
     const struct {
         bool home;
-        int clicks;  // the banner's and the touch's, and next's own
+        int clicks;  // the touch's, and next's own
         const char* leadsTo;
-    } cases[] = {{true, 2, "MainMenu"}, {false, 3, "GamePlaySceneFarmHouseSpa"}};
+    } cases[] = {{true, 1, "MainMenu"}, {false, 2, "GamePlaySceneFarmHouseSpa"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.leadsTo);
         StopRun r;

@@ -15,6 +15,7 @@
 #include "harness.h"
 #include "menu.h"
 #include "menus/scene_frame.h"
+#include "host/host_bridge.h"
 #include "promo/promotion.h"
 #include "scenes/dress_up1.h"
 #include "script.h"
@@ -51,9 +52,11 @@ int count(const std::vector<std::string>& v, const std::string& what) {
 
 // The dress-up started on its own, past its big banner and loading overlay.
 struct DressRun {
-    explicit DressRun(bmtest::HarnessConfig config = {}) : h(std::move(config)) {
+    explicit DressRun(bmtest::HarnessConfig config = {}, bool bannersAllowed = false)
+        : h(std::move(config)) {
         h.app();
         h.store().setBool("touchState", true);
+        if (bannersAllowed) h.store().setBool("bannerAllowed", true);
         h.start(D::createScene(h.game()));
         d = dynamic_cast<D*>(h.find(kName));
     }
@@ -320,13 +323,15 @@ TEST(DressUp, GameDoneShowsAtEveryArrivalOnceAllTenAreUsed) {
     EXPECT_EQ(d.gameDoneTimeline() == nullptr, false);
     EXPECT_EQ(count(r.h.effectsSince(before), kPopup), 1);
 
-    d.gameDone()->setVisible(false);
-    before = r.h.now();
-    r.tapNode(d.girlSwitch(2));  // still live behind the panel
-    r.h.advance(D::kSwitchDelay + 0.1);
-    r.dress(7, 1);
-    EXPECT_TRUE(d.gameDone()->isVisible());
-    EXPECT_EQ(count(r.h.effectsSince(before), kPopup), 1);
+    // The category buttons under the panel are shrunk away: a tap where one stood opens no strip.
+    r.h.advance(1.1);
+    ASSERT_FALSE(d.stripOpen());
+    for (int c : {4, 1, 5}) {
+        SCOPED_TRACE(c);
+        r.category(c);
+        EXPECT_FALSE(d.stripOpen());
+        EXPECT_TRUE(d.gameDone()->isVisible());
+    }
 
     // "reply" starts a fresh dress-up.
     r.h.advance(1.1);
@@ -368,6 +373,30 @@ TEST(DressUp, APhotoClosesTheGateHidesTheButtonsAndIsSaved) {
     // Only girl 1's five react after it.
     r.category(1);
     EXPECT_TRUE(d.stripOpen());
+}
+
+TEST(DressUp, UnderAHostBannerThePhotoHoldsTheSceneWithoutTheBannersStrip) {
+    // As the main menu leaves it: banners allowed, so entry asks the host for one.
+    DressRun r({.hostBanner = 100}, true);
+    r.passBanner();
+    // The host has reported its banner; shown again (as the next scene's entry asks), its
+    // strip stands over the top band.
+    r.h.game().host.SendMessageWithParams("showAd");
+    r.h.advance(0.1);
+    D& d = *r.d;
+    constexpr uint32_t kStrip = 0xdfe6ee;
+    const std::string screen = r.h.screenshot("screen.png");
+    ASSERT_EQ(bmtest::pixelAt(screen, 320, 940), kStrip);
+    r.dress(1, 1);
+    r.tapNode(d.camera());
+    r.h.advance(3 * kFrame);
+    const std::string photo = r.h.engine().files().writablePath() + D::kPhotoFile;
+    ASSERT_TRUE(fs::exists(photo));
+    for (const int y : {955, 940, 900}) {
+        SCOPED_TRACE(y);
+        EXPECT_NE(bmtest::pixelAt(photo, 320, y), kStrip);
+        EXPECT_NE(bmtest::pixelAt(photo, 320, y), 0xffffffffu);  // the photo reads
+    }
 }
 
 TEST(DressUp, AFailedCaptureRestoresTheButtonsAndTheGateWithoutSavePhoto) {

@@ -168,9 +168,8 @@ TEST(FarmHouseSpa, ToolsThatAreNotReadyOnlyGiveFeedback) {
         const eng::Vec2 at = r.h.centreOf(r.part(tool));
         const double t = r.h.now();
         r.h.tap(at);
-        // The big banner's click and the scene's.
-        EXPECT_EQ(soundsSince(r.h, t),
-                  (std::vector<std::string>{"sounds/selection.mp3", "sounds/selection.mp3"}));
+        // The scene's click only: the closed banner plays nothing.
+        EXPECT_EQ(soundsSince(r.h, t), (std::vector<std::string>{"sounds/selection.mp3"}));
         EXPECT_EQ(r.spa->touchEffect()->position(), at);
         EXPECT_TRUE(r.spa->steps().ready(1));
         for (int step = 2; step <= GamePlaySceneFarmHouseSpa::kSteps; ++step)
@@ -347,6 +346,7 @@ TEST(FarmHouseSpa, ALiftSendsTheTowelAndTheCombHome) {
     // The rest of the drying from where it stopped: 236 moves in all.
     r.h.rub(r.part("towel"), r.part("dummyTowel"), 135);
     EXPECT_TRUE(s.steps().ready(10));
+    r.h.advance(0.3);  // back on the table, where the child takes it again
     r.h.rub(r.part("towel"), r.part("dummyTowel"), 1);
     EXPECT_FALSE(s.steps().ready(10));
     r.waitReady(11);

@@ -1,6 +1,7 @@
 // The step-table vocabulary on a bare layer: a sequence's cues land on their waits, tagged
 // sequences stop alone, cues of a tap happen at once and skip missing parts, the tap table fires
-// ready rows in order in the layer's space, and the next button's sway.
+// ready rows in order in the layer's space and only while their conditions hold, a flight, and
+// the next button's sway.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -16,6 +17,19 @@
 namespace {
 
 constexpr double kFrame = 1.0 / 30.0;
+
+// `count` boxes of 20 x 20 at `at` in `parent` (the parent owns them).
+std::vector<eng::Node*> addBoxes(eng::Node& parent, int count, eng::Vec2 at) {
+    std::vector<eng::Node*> boxes;
+    for (int i = 0; i < count; ++i) {
+        auto box = eng::Node::create();
+        box->setContentSize({20, 20});
+        box->setPosition(at);
+        boxes.push_back(box.get());
+        parent.addChild(std::move(box));
+    }
+    return boxes;
+}
 
 // A layer with one node that runs a timeline of two animations, an effect and the steps.
 struct StepsRun {
@@ -153,14 +167,7 @@ TEST(GuidedSteps, TheTapTableFiresReadyRowsUnderTheTouchInOrder) {
     auto panel = eng::Node::create();
     panel->setPosition(100, 50);
     panel->setScale(2);
-    std::vector<eng::Node*> targets;
-    for (int i = 0; i < 3; ++i) {
-        auto t = eng::Node::create();
-        t->setContentSize({20, 20});
-        t->setPosition(10, 10);
-        targets.push_back(t.get());
-        panel->addChild(std::move(t));
-    }
+    const std::vector<eng::Node*> targets = addBoxes(*panel, 3, {10, 10});
     r.screen.addChild(std::move(panel));
 
     const struct {
@@ -192,6 +199,60 @@ TEST(GuidedSteps, TheTapTableFiresReadyRowsUnderTheTouchInOrder) {
         EXPECT_EQ(fired, c.fired);
         EXPECT_EQ(any, !c.fired.empty());
     }
+}
+
+TEST(GuidedSteps, ARowFiresAndCountsAsReadyOnlyWhileItsConditionHolds) {
+    StepsRun r;
+    const std::vector<eng::Node*> targets = addBoxes(r.screen, 2, {100, 100});
+    const struct {
+        const char* what;
+        bool holds;
+        bool firstReady;  // row 1 makes the condition of row 2 hold when it fires
+        std::vector<int> fired;
+        size_t readyBefore;
+    } cases[] = {
+        {"the condition holds", true, false, {2}, 1},
+        {"it does not", false, false, {}, 0},
+        {"row 1 makes it hold on the way", false, true, {1, 2}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool holds = c.holds;
+        std::vector<int> fired;
+        r.steps.setReady(1, c.firstReady);
+        r.steps.setReady(2, true);
+        const std::vector<bm::TapStep> table = {
+            {1, targets[0],
+             [&] {
+                 fired.push_back(1);
+                 holds = true;
+             }},
+            {2, targets[1], [&] { fired.push_back(2); }, false, [&] { return holds; }},
+        };
+        EXPECT_EQ(r.steps.readyTargets(table).size(), c.readyBefore);
+        EXPECT_EQ(r.steps.tap(r.screen, {110, 110}, table), !c.fired.empty());
+        EXPECT_EQ(fired, c.fired);
+    }
+}
+
+TEST(GuidedSteps, AFlightMovesAndScalesItsNodeTogetherEasedAndLandsOnTime) {
+    StepsRun r;
+    bool landed = false;
+    r.steps.on(r.node).flyTo(1.0, {100, 40}, 0.5f).then([&] { landed = true; });
+
+    r.h.advance(0.3);
+    // Eased in: well behind a steady move, and the scale as far along as the move.
+    EXPECT_GT(r.node->position().x, 0.0f);
+    EXPECT_LT(r.node->position().x, 15.0f);
+    EXPECT_NEAR(1.0f - r.node->scaleX(), 0.5f * r.node->position().x / 100.0f, 1e-4f);
+    r.h.advance(0.7 - kFrame);
+    EXPECT_FALSE(landed);
+    r.h.advance(kFrame);
+    EXPECT_TRUE(landed);
+    EXPECT_FLOAT_EQ(r.node->position().x, 100.0f);
+    EXPECT_FLOAT_EQ(r.node->position().y, 40.0f);
+    EXPECT_FLOAT_EQ(r.node->scaleX(), 0.5f);
+    EXPECT_FLOAT_EQ(r.node->scaleY(), 0.5f);
 }
 
 TEST(GuidedSteps, TheNextButtonSwaysLikeShakeNodeEaseUntilItsActionsStop) {

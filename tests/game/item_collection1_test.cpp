@@ -33,11 +33,10 @@ constexpr double kShown = 0.6;            // the big banner has come in
 const eng::Vec2 kCross{600, 130};
 const char* const kName = "GamePlaySceneItemCollection1";
 const std::string kSelection = "sounds/selection.mp3";
-const std::string kSelection1 = "sounds/selection1.mp3";
 const std::string kClickBurst = "particles/click.plist";
 // What every admitted touch gives: the big banner's click (its popup stays and clicks on every
 // touch), then the classroom's two clicks and its click burst.
-const std::vector<std::string> kFeedback = {kSelection, kSelection, kSelection1, kClickBurst};
+const std::vector<std::string> kFeedback = {kSelection, kClickBurst};
 
 std::vector<std::string> withFeedback(std::vector<std::string> rest) {
     rest.insert(rest.begin(), kFeedback.begin(), kFeedback.end());
@@ -301,8 +300,8 @@ TEST(Classroom, HomeOverTheLiveItemGoesHome) {
     EXPECT_EQ(r.h.scenesEntered().back(), "MainMenu");
     const std::vector<std::string> cues = names(cuesSince(r.h.trace(), tapped));
     EXPECT_EQ(std::count(cues.begin(), cues.end(), "sounds/dragg.mp3"), 0);
-    // The banner's and the touch's clicks, then leaving's.
-    EXPECT_EQ(std::count(cues.begin(), cues.end(), kSelection), 3);
+    // The touch's click, then leaving's (the closed banner plays none).
+    EXPECT_EQ(std::count(cues.begin(), cues.end(), kSelection), 2);
 }
 
 // The script in tests/ plays the same trip as the program would run it: map, classroom, ten

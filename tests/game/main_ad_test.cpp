@@ -21,6 +21,7 @@
 #include "menus/main_menu.h"
 #include "menus/rss_apps_policy.h"
 #include "promo/main_ad.h"
+#include "sprite.h"
 #include "timeline.h"
 
 extern char** environ;
@@ -402,6 +403,39 @@ TEST(MainAd, WhileTheGateIsClosedATouchReachesOnlyTheDialog) {
         r.h.tap(kNo);  // nor does the closed dialog's "no", even within reach
         EXPECT_NE(r.dialogAnimation(), "exitOut");
     }
+}
+
+TEST(MainAd, AfterThePrivacyPopupTheMenusWakeKeepsTheGateShutUnderTheDialog) {
+    PanelRun r;
+    r.start();
+    // Opened and closed once: from then on the menu wakes every second.
+    r.h.tap(kPrivacy);
+    ASSERT_NE(r.menu->privacyPopup(), nullptr);
+    r.h.tap(r.h.centreOf(*r.menu->privacyPopup()->closeCross()));
+    ASSERT_FALSE(r.menu->privacyPopup()->isOpen());
+    r.h.advance(4.0);
+    ASSERT_TRUE(r.gateOpen());
+    r.h.back();
+    r.h.advance(3.5);  // three wakes while the dialog is up
+    EXPECT_FALSE(r.gateOpen());
+    const int clicks = r.count("sounds/selection.mp3");
+    const Vec2 play = r.h.centreOf(*r.node("MainScene/Play"));
+    const Vec2 moreApps = r.h.centreOf(*r.node("MainScene/MoreApps"));
+    r.h.tap(moreApps);
+    r.h.tap(play);
+    r.h.advance(1.0);
+    EXPECT_EQ(r.h.scenesEntered(), std::vector<std::string>{"MainMenu"});
+    EXPECT_TRUE(r.h.trace().find("gate").empty());
+    EXPECT_TRUE(r.h.trace().find("open-url").empty());
+    EXPECT_EQ(r.count("sounds/selection.mp3"), clicks);
+    // "No" closes the dialog and the menu answers again.
+    r.h.tap(kNo);
+    r.h.advance(1.5);
+    EXPECT_TRUE(r.gateOpen());
+    r.h.tap(play);
+    r.h.advance(0.1);
+    EXPECT_EQ(r.h.scenesEntered(),
+              (std::vector<std::string>{"MainMenu", "GamePlaySceneLevelSelection"}));
 }
 
 TEST(MainAd, TheDialogOverThePrivacyPopupHearsItsButtons) {

@@ -233,6 +233,7 @@ TEST(RubTools, ALiftSendsTheToolHomeThenCuesTheNextTry) {
     };
     b.tools.add(row);
     b.tool->setScale(0.45f);
+    b.tool->setRestingScale({0.45f, 0.45f});  // as the clean-up's tray tools rest
     b.steps.setReady(1);
 
     b.h.touchDown(b.h.centreOf(*b.tool));
@@ -295,7 +296,11 @@ TEST(RubTools, PickingUpAToolOnItsWayBackStopsItsReturnAndItsCue) {
     b.h.advance(0.1);  // half-way home
     const eng::Vec2 caught = b.h.centreOf(*inUse);
     ASSERT_NE(caught, rest);
-    b.h.touchDown(rest);  // the towel's box, where the child sees the towel go
+    b.h.touchDown(rest);  // the hidden towel's box answers nothing
+    b.h.frames(1);
+    ASSERT_FALSE(b.steps.held(1));
+    b.h.touchUp(rest);
+    b.h.touchDown(b.h.centreOf(*inUse));  // the towel the child sees, flying home
     b.h.frames(1);
     ASSERT_TRUE(b.steps.held(1));
     b.h.touchMove({300, 400});

@@ -125,6 +125,7 @@ private:
         sprite->setName(name);
         sprite->setPosition(at);
         sprite->setScale(scale);
+        sprite->setRestingScale({scale, scale});  // made small on purpose: it rests there
         eng::Node* raw = sprite.get();
         sceneRoot()->addChild(std::move(sprite));
         return raw;

@@ -33,7 +33,7 @@ const std::string kSelection = "sounds/selection.mp3";
 const std::string kSparkle = "particles/new/ExStar1.plist";
 // What every admitted touch gives: the big banner's click (its popup stays and clicks on every
 // touch), then the zoo's sparkle and click.
-const std::vector<std::string> kFeedback = {kSelection, kSparkle, kSelection};
+const std::vector<std::string> kFeedback = {kSparkle, kSelection};
 
 // Every sound and burst from `since` on, in trace order.
 std::vector<std::string> cuesSince(const eng::Trace& trace, double since) {

@@ -4,6 +4,8 @@ Depends on content/palette.json and, for measuring pictures, rsvg-convert; previ
 built game. It draws and writes content; it never edits built files or renders a scene itself.
 
 Modules:
+    generator a generator's preamble: its name, the design page, the picture writer that signs
+              with its name, its scripts and its command line (--out, --preview)
     content   paths, palette colours, the output root and the one scene-file writer
     svg       path text, the pen (clips, shades, blur), three-stroke limbs, picture documents,
               a y-up page for scene-space drawing

@@ -91,17 +91,3 @@ class Output:
             if fn.endswith(ext) and rel not in keep:
                 os.remove(os.path.join(full, fn))
 
-
-def generator_main(doc, what, write_all, previews):
-    """A scene generator's command line: --out DIR writes its content there (default content/),
-    --preview BUILD has BUILD's game draw `what`. Returns the exit code."""
-    import argparse
-
-    ap = argparse.ArgumentParser(description=doc.split("\n")[0])
-    ap.add_argument("--out", metavar="DIR", help="content root to write into (default: content/)")
-    ap.add_argument("--preview", metavar="BUILD", help=f"pictures of {what} drawn by BUILD's game")
-    args = ap.parse_args()
-    if args.preview:
-        return previews(args.preview)
-    write_all(Output(args.out))
-    return 0
