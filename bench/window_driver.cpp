@@ -71,8 +71,8 @@ long peakRssKb() {
     return u.ru_maxrss;
 }
 
-void printReport(const Recorder& rec, const char* rendererName) {
-    std::printf("renderer: %s\n", rendererName);
+void printReport(const Recorder& rec, const char* rendererName, eng::Size frame) {
+    std::printf("renderer: %s, frame %.0f x %.0f pixels\n", rendererName, frame.width, frame.height);
     std::printf("%-30s %8s %8s %9s %9s %9s\n", "scene", "game s", "wall s", "wall-game",
                 "switch ms", "worst ms");
     for (const auto& s : rec.scenes) {
@@ -227,6 +227,6 @@ int main(int argc, char** argv) {
     noteScenes();
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(engine.renderer().sdl(), &info);
-    printReport(rec, info.name ? info.name : "?");
+    printReport(rec, info.name ? info.name : "?", engine.frameSize());
     return code;
 }

@@ -192,12 +192,9 @@ void Engine::frameSizeChanged() {
         frameSize_ = designSize();
     renderer_->setView(frameSize_, designSize());
     renderer_->invalidate();
-    // Pictures are made at twice the design size: a window no bigger than the design area
-    // shows them at half their pixels, so they are kept at that size.
-    if (window_) {
-        const bool small = frameSize_.width <= designSize().width && frameSize_.height <= designSize().height;
-        textures_->setReduction(small ? 2 : 1);
-    }
+    // Pictures are kept at the size this frame draws them (headless too, so that screenshots
+    // match a window's); a window decodes them again behind the old ones.
+    textures_->setPixelScale(textures_->pixelScaleFor(std::min(viewScaleX(), viewScaleY())));
 }
 
 float Engine::viewScaleX() const { return frameSize().width / designSize().width; }

@@ -324,7 +324,7 @@ TEST_F(TextureTest, HalvedPicturesAverageByCoverageAndKeepTheirDesignSize) {
              {{255, 0, 0, 255}, {255, 0, 0, 255}, {0, 0, 255, 255},
               {255, 0, 0, 255}, {0, 0, 0, 0}, {0, 0, 255, 128}});
     TextureCache cache(*files_);
-    cache.setReduction(2);
+    cache.setPixelScale(0.5f);
     TexturePtr t = cache.get("half.png");
     Canvas canvas(2, 1);
     SDL_Texture* sdl = t->sdlTexture(canvas.renderer);
@@ -343,7 +343,7 @@ TEST_F(TextureTest, HalvedPicturesAverageByCoverageAndKeepTheirDesignSize) {
     EXPECT_NEAR(right.b, 255 * 191 / 255, 1);  // (255 + 128) / 2 cover of blue
 
     // Back to full size: uploaded again when next drawn.
-    cache.setReduction(1);
+    cache.setPixelScale(1);
     SDL_QueryTexture(t->sdlTexture(canvas.renderer), nullptr, nullptr, &w, &h);
     EXPECT_EQ(w, 3);
 }
