@@ -161,6 +161,7 @@ int main(int argc, char** argv) {
         options->contentDir.empty() ? bm::defaultContentDir(argv[0]) : options->contentDir;
     config.dataDir = options->dataDir;
     config.tracePath = options->tracePath;
+    config.keepTrace = true;  // scenes are read from the trace records
     config.seed = options->seed;
     eng::Engine* running = nullptr;
     uint64_t stepsBefore = 0, drawnBefore = 0;

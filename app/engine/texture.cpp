@@ -177,7 +177,7 @@ Decoded decodeFile(const std::string& path, float keep) {
     if (w < s->w || h < s->h) {
         // An exact half (the usual case headless) takes the 2 x 2 box; any other share the area
         // average, which gives the same pixels there.
-        const bool half = w == (s->w + 1) / 2 && h == (s->h + 1) / 2;
+        const bool half = keep == 0.5f && w == (s->w + 1) / 2 && h == (s->h + 1) / 2;
         SDL_Surface* small = half ? halve(s) : shrink(s, w, h);
         SDL_FreeSurface(s);
         if (!small) {
