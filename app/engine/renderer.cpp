@@ -181,9 +181,9 @@ bool snapToTexels(Vec2 (&c)[4], const Vec2 (&uv)[4], int texW, int texH) {
 
 }  // namespace
 
-// Pictures drawn at a shape other than their own (turned, or scaled past the pixel), prepared
-// once at that shape so that SDL's software renderer copies them instead of running its triangle
-// filler or scaler at every frame. Shapes are kept to half a pixel; a shape is prepared only once
+// Pictures drawn at a shape other than their own (turned, or scaled past the pixel) or tinted,
+// prepared once at that shape and colour so that SDL's software renderer copies them instead of
+// running its triangle filler, scaler or colour-modulating blit at every frame. Shapes are kept to half a pixel; a shape is prepared only once
 // it is drawn in two frames running (an animation changing it every frame never pays), a few
 // per frame, within a byte budget, the least recently drawn let go first.
 class PreparedPictures {
@@ -218,13 +218,13 @@ public:
         evict();
     }
 
-    // The picture of `source` drawn on the quad with these corners (output pixels) and uv, or
-    // nothing: then the quad is drawn as it is.
+    // The picture of `source` drawn on the quad with these corners (output pixels) and uv in
+    // this colour (tint and opacity, drawn white), or nothing: then the quad is drawn as it is.
     const Picture* find(SDL_Renderer* renderer, const Texture& source, const Vec2 (&c)[4],
-                        const Vec2 (&uv)[4]) {
+                        const Vec2 (&uv)[4], Color4B colour) {
         const auto half = [](float v) { return static_cast<int32_t>(std::lround(v * 2)); };
         const Vec2 e1 = c[1] - c[0], e3 = c[3] - c[0];
-        Key key{source.uploadId(), {half(e1.x), half(e1.y), half(e3.x), half(e3.y)}, {}};
+        Key key{source.uploadId(), {half(e1.x), half(e1.y), half(e3.x), half(e3.y)}, {}, colour};
         for (int i = 0; i < 4; ++i) key.uv[i] = uv[i];
         if (auto it = index_.find(key); it != index_.end()) {
             lru_.splice(lru_.begin(), lru_, it->second);
@@ -247,8 +247,12 @@ private:
         uint64_t picture;
         int32_t edges[4];  // the two edges from the first corner, in half pixels
         Vec2 uv[4];
+        Color4B colour;
         bool operator==(const Key& o) const {
             if (picture != o.picture || !std::equal(edges, edges + 4, o.edges)) return false;
+            if (colour.r != o.colour.r || colour.g != o.colour.g || colour.b != o.colour.b ||
+                colour.a != o.colour.a)
+                return false;
             for (int i = 0; i < 4; ++i)
                 if (uv[i].x != o.uv[i].x || uv[i].y != o.uv[i].y) return false;
             return true;
@@ -260,6 +264,8 @@ private:
             const auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
             for (int32_t e : k.edges) mix(std::hash<int32_t>{}(e));
             for (const Vec2& v : k.uv) mix(std::hash<float>{}(v.x)), mix(std::hash<float>{}(v.y));
+            mix((uint32_t(k.colour.r) << 24) | (uint32_t(k.colour.g) << 16) |
+                (uint32_t(k.colour.b) << 8) | k.colour.a);
             return h;
         }
     };
@@ -319,6 +325,9 @@ private:
         const Vec2 du = (key.uv[1] - key.uv[0]), dv = (key.uv[3] - key.uv[0]);
         Picture p;
         p.origin = {-minX, -minY};
+        // The tint in the picture's byte order (alpha fourth, blue first), and the opacity.
+        const float tint[4] = {key.colour.b / 255.0f, key.colour.g / 255.0f, key.colour.r / 255.0f,
+                               key.colour.a / 255.0f};
         for (int y = 0; y < h; ++y) {
             auto* row = static_cast<uint8_t*>(out->pixels) + y * out->pitch;
             for (int x = 0; x < w; ++x) {
@@ -348,8 +357,9 @@ private:
                     o[0] = o[1] = o[2] = o[3] = 0;
                     continue;
                 }
-                for (int i = 0; i < 3; ++i) o[i] = static_cast<uint8_t>(sum[i] / sum[3] + 0.5f);
-                o[3] = static_cast<uint8_t>(std::min(255.0f, sum[3] + 0.5f));
+                for (int i = 0; i < 3; ++i)
+                    o[i] = static_cast<uint8_t>(tint[i] * sum[i] / sum[3] + 0.5f);
+                o[3] = static_cast<uint8_t>(std::min(255.0f, tint[3] * sum[3] + 0.5f));
             }
         }
         p.texture = SDL_CreateTextureFromSurface(renderer, out);
@@ -507,8 +517,10 @@ void Renderer::drawTextured(SDL_Texture* texture, const Texture* source, Rect uv
     const bool blit = fitsABlit(corners) && makeUpright(corners, tex);
     const bool exact = blit && source &&
                        snapToTexels(corners, tex, source->uploadedWidth(), source->uploadedHeight());
-    if (!exact && prepared_ && source && fitsABlit(corners)) {
-        if (const auto* p = prepared_->find(renderer_, *source, corners, tex)) {
+    // SDL copies an untinted picture at its own size fastest; anything else is prepared.
+    const bool white = color.r == 255 && color.g == 255 && color.b == 255 && color.a == 255;
+    if ((!exact || !white) && prepared_ && source && fitsABlit(corners)) {
+        if (const auto* p = prepared_->find(renderer_, *source, corners, tex, color)) {
             // Drawn where the quad's first corner falls, to the nearest pixel.
             const float x = std::round(corners[0].x - p->origin.x);
             const float y = std::round(corners[0].y - p->origin.y);
@@ -517,7 +529,7 @@ void Renderer::drawTextured(SDL_Texture* texture, const Texture* source, Rect uv
             const Vec2 whole[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
             ++current_.prepared;
             push(p->texture, blend == SDL_BLENDMODE_NONE ? SDL_BLENDMODE_BLEND : blend, box, whole,
-                 color, kPreparedIds + p->id);
+                 Color4B{255, 255, 255, 255}, kPreparedIds + p->id);
             return;
         }
     }

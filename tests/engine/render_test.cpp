@@ -910,26 +910,40 @@ TEST_F(RenderTest, TurnedQuadsDrawFromAPreparedPictureAsTheTrianglesDraw) {
     }
 }
 
-TEST_F(RenderTest, ScaledQuadsArePreparedOnlyOnceTheirShapeHolds) {
+TEST_F(RenderTest, ScaledOrTintedQuadsArePreparedOnlyOnceTheirLookHolds) {
     auto tex = quadrants(32);
-    auto sprite = Sprite::create(tex);
-    sprite->setPosition(20, 30);
     const struct {
         const char* name;
-        std::function<float(int)> scale;  // by frame
+        std::function<void(Sprite&, int)> set;  // by frame
         std::vector<int> prepared;
+        int differ = 0;  // pixels the prepared picture may show otherwise than SDL does
     } cases[] = {
-        {"held at 0.6", [](int) { return 0.6f; }, {0, 1, 1}},
-        {"growing every frame", [](int i) { return 0.7f + 0.05f * i; }, {0, 0, 0}},
-        {"its own size", [](int) { return 1.0f; }, {0, 0, 0}},
+        // Some 19 pixels a side: its edges and where its colours meet.
+        {"held at 0.6", [](Sprite& s, int) { s.setScale(0.6f); }, {0, 1, 1}, 6 * 20},
+        {"growing every frame", [](Sprite& s, int i) { s.setScale(0.7f + 0.05f * i); }, {0, 0, 0}},
+        {"its own size", [](Sprite&, int) {}, {0, 0, 0}},
+        {"tinted and faded",
+         [](Sprite& s, int) {
+             s.setColor({255, 128, 64});
+             s.setOpacity(160);
+         },
+         {0, 1, 1},
+         0},
+        {"fading every frame", [](Sprite& s, int i) { s.setOpacity(uint8_t(250 - 20 * i)); }, {0, 0, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        auto sprite = Sprite::create(tex);
+        sprite->setPosition(20, 30);
+        Frame first;
         for (size_t i = 0; i < c.prepared.size(); ++i) {
-            sprite->setScale(c.scale(static_cast<int>(i)));
+            c.set(*sprite, static_cast<int>(i));
             drawFrame(*sprite);
             EXPECT_EQ(renderer_->lastFrame().prepared, c.prepared[i]) << "frame " << i;
+            if (i == 0) first = grab();
         }
+        // Prepared or not, the picture looks as SDL draws it.
+        if (c.prepared.back() == 1) EXPECT_LE(differing(grab(), first, 2), c.differ);
     }
 }
 
@@ -982,6 +996,8 @@ TEST_F(RenderTest, AQuadWhollyUnderAnOpaqueQuadDrawnLaterIsLeftOut) {
     } cases[] = {
         {"wholly under", cover, {20, 30}, 0, 255, 1},
         {"poking out a unit", cover, {20 + 4, 30}, 0, 255, 0},
+        {"a pixel out on the left", cover, {16.5f, 30}, 0, 255, 0},
+        {"a pixel out at the top", cover, {20, 33.5f}, 0, 255, 0},
         {"under a see-through picture", glass, {20, 30}, 0, 255, 0},
         {"under a faded cover", cover, {20, 30}, 0, 200, 0},
         {"under a turned cover", cover, {20, 30}, 30, 255, 0},
