@@ -23,7 +23,7 @@ for entry in "${screens[@]}"; do
   read -r size screen <<<"$entry"
   mkdir -p "$out/$size/home"
   HOME="$out/$size/home" SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 ${screen}x24" \
-    "$build/bench/window_driver" --data-dir "$out/$size/data" --seed 1 --script "$script" \
+    "$build/bench/window_driver" --content "$build/content" --data-dir "$out/$size/data" --seed 1 --script "$script" \
     --quit-after "$end" >"$out/$size/report" 2>"$out/$size/log" &
   pids+=($!)
 done

@@ -92,8 +92,8 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
         trace_->write("store", {{"key", key}, {"value", value}});
     });
     textures_ = std::make_unique<TextureCache>(*files_);
-    // A window decodes pictures ahead on loader threads; headless ones decode when drawn, at
-    // full size, so that screenshots stay the same whatever the machine.
+    // A window decodes pictures ahead on loader threads; headless ones decode when drawn, so
+    // that every frame is the same whatever the machine.
     textures_->setDecodeAhead(window_ != nullptr);
     // Headless, the dummy device's thread sleeps one buffer between rounds and closing waits for
     // it: a short buffer ends the run at once.
