@@ -85,12 +85,13 @@ std::vector<Prepared> prepareFloor(SDL_Renderer* target,
             upright = upright && (v[k].position.x == lx || v[k].position.x == hx) &&
                       (v[k].position.y == ly || v[k].position.y == hy);
         const Box outer{std::floor(lx), std::floor(ly), std::ceil(hx), std::ceil(hy)};
-        if (std::any_of(covers.begin(), covers.end(), [&](const Box& b) { return b.holds(outer); })) {
+        if (std::any_of(covers.begin(), covers.end(),
+                        [&](const Box& b) { return b.holds(outer); })) {
             hidden[i] = true;
             continue;
         }
-        const bool opaque = quads[i].blend == SDL_BLENDMODE_NONE ||
-                            (!quads[i].texture && v[0].color.a == 255);
+        const bool opaque =
+            quads[i].blend == SDL_BLENDMODE_NONE || (!quads[i].texture && v[0].color.a == 255);
         if (upright && opaque)
             covers.push_back({std::ceil(lx), std::ceil(ly), std::floor(hx), std::floor(hy)});
     }
@@ -145,7 +146,8 @@ std::vector<Prepared> prepareFloor(SDL_Renderer* target,
         if (p.blend == SDL_BLENDMODE_NONE) {
             // A turned opaque quad leaves its box's corners see-through.
             const bool upright = std::all_of(v, v + 4, [&](const SDL_Vertex& c) {
-                return (c.position.x == lx || c.position.x == hx) && (c.position.y == ly || c.position.y == hy);
+                return (c.position.x == lx || c.position.x == hx) &&
+                       (c.position.y == ly || c.position.y == hy);
             });
             if (!upright) p.blend = SDL_BLENDMODE_BLEND;
         }
@@ -192,7 +194,8 @@ int main(int argc, char** argv) {
         std::vector<Seen> seen;
         playTrip(*script, [&](bmtest::Harness& h, const std::string& name) {
             const uint64_t frame = h.engine().frames();
-            if (seen.empty() || seen.back().name != name) seen.push_back({name, frame, frame, frame});
+            if (seen.empty() || seen.back().name != name)
+                seen.push_back({name, frame, frame, frame});
             Seen& s = seen.back();
             s.last = frame;
             const auto stats = h.engine().renderer().lastFrame();
@@ -208,8 +211,8 @@ int main(int argc, char** argv) {
                          [](const Moment& a, const Moment& b) { return a.frame < b.frame; });
     }
     // Second play: the same frames again (the play is the same frame for frame), measured.
-    std::printf("%-28s %-6s %6s %6s %10s %10s %7s\n", "scene", "frame", "quads", "sent", "engine ms",
-                "floor ms", "ratio");
+    std::printf("%-28s %-6s %6s %6s %10s %10s %7s\n", "scene", "frame", "quads", "sent",
+                "engine ms", "floor ms", "ratio");
     size_t next = 0;
     double worst = 0;
     playTrip(*script, [&](bmtest::Harness& h, const std::string&) {
@@ -233,22 +236,24 @@ int main(int argc, char** argv) {
             for (int i = 0; i < repeats; ++i) {
                 const auto t0 = Clock::now();
                 drawEngine();
-                engineMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+                engineMs.push_back(
+                    std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
             }
             const auto sent = r.lastQuads();
             const std::vector<Prepared> floor = prepareFloor(sdl, sent);
             for (int i = 0; i < repeats; ++i) {
                 const auto t0 = Clock::now();
                 drawFloor(sdl, floor);
-                floorMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+                floorMs.push_back(
+                    std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
             }
             for (const Prepared& p : floor)
                 if (p.texture) SDL_DestroyTexture(p.texture);
             r.invalidate();  // the target was drawn over: the next frame is sent whole
             const double e = medianMs(engineMs), f = medianMs(floorMs);
             worst = std::max(worst, e / f);
-            std::printf("%-28s %-6s %6d %6zu %10.3f %10.3f %6.2fx\n", m.scene.c_str(), m.what, asked,
-                        sent.size(), e, f, e / f);
+            std::printf("%-28s %-6s %6d %6zu %10.3f %10.3f %6.2fx\n", m.scene.c_str(), m.what,
+                        asked, sent.size(), e, f, e / f);
         }
     });
     std::printf("worst ratio: %.2fx (median of %d draws each)\n", worst, repeats);

@@ -72,7 +72,8 @@ long peakRssKb() {
 }
 
 void printReport(const Recorder& rec, const char* rendererName, eng::Size frame) {
-    std::printf("renderer: %s, frame %.0f x %.0f pixels\n", rendererName, frame.width, frame.height);
+    std::printf("renderer: %s, frame %.0f x %.0f pixels\n", rendererName, frame.width,
+                frame.height);
     std::printf("%-30s %8s %8s %9s %9s %9s\n", "scene", "game s", "wall s", "wall-game",
                 "switch ms", "worst ms");
     for (const auto& s : rec.scenes) {

@@ -171,10 +171,12 @@ bool straighten(Vec2 (&c)[4]) {
 bool snapToTexels(Vec2 (&c)[4], const Vec2 (&uv)[4], int texW, int texH) {
     const float sw = std::abs(uv[1].x - uv[0].x) * texW, sh = std::abs(uv[0].y - uv[3].y) * texH;
     const float w = c[1].x - c[0].x, h = c[0].y - c[3].y;
-    if (std::abs(sw - std::round(sw)) > 1e-3f || std::abs(sh - std::round(sh)) > 1e-3f) return false;
+    if (std::abs(sw - std::round(sw)) > 1e-3f || std::abs(sh - std::round(sh)) > 1e-3f)
+        return false;
     if (std::abs(w - sw) > 2 * kUnseenPixels || std::abs(h - sh) > 2 * kUnseenPixels) return false;
     const float rw = std::round(sw), rh = std::round(sh);
-    const float x = std::round((c[0].x + c[1].x - rw) / 2), y = std::round((c[0].y + c[3].y - rh) / 2);
+    const float x = std::round((c[0].x + c[1].x - rw) / 2),
+                y = std::round((c[0].y + c[3].y - rh) / 2);
     c[0] = {x, y + rh}, c[1] = {x + rw, y + rh}, c[2] = {x + rw, y}, c[3] = {x, y};
     return true;
 }
@@ -183,9 +185,10 @@ bool snapToTexels(Vec2 (&c)[4], const Vec2 (&uv)[4], int texW, int texH) {
 
 // Pictures drawn at a shape other than their own (turned, or scaled past the pixel) or tinted,
 // prepared once at that shape and colour so that SDL's software renderer copies them instead of
-// running its triangle filler, scaler or colour-modulating blit at every frame. Shapes are kept to half a pixel; a shape is prepared only once
-// it is drawn in two frames running (an animation changing it every frame never pays), a few
-// per frame, within a byte budget, the least recently drawn let go first.
+// running its triangle filler, scaler or colour-modulating blit at every frame. Shapes are kept to
+// half a pixel; a shape is prepared only once it is drawn in two frames running (an animation
+// changing it every frame never pays), a few per frame, within a byte budget, the least recently
+// drawn let go first.
 class PreparedPictures {
 public:
     struct Picture {
@@ -261,7 +264,9 @@ private:
     struct KeyHash {
         size_t operator()(const Key& k) const {
             size_t h = std::hash<uint64_t>{}(k.picture);
-            const auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+            const auto mix = [&h](size_t v) {
+                h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+            };
             for (int32_t e : k.edges) mix(std::hash<int32_t>{}(e));
             for (const Vec2& v : k.uv) mix(std::hash<float>{}(v.x)), mix(std::hash<float>{}(v.y));
             mix((uint32_t(k.colour.r) << 24) | (uint32_t(k.colour.g) << 16) |
@@ -435,7 +440,9 @@ void Renderer::setPreparedBudget(size_t bytes) {
     if (prepared_) prepared_->setBudget(bytes);
 }
 
-size_t Renderer::preparedBytes() const { return prepared_ ? prepared_->bytes() : 0; }
+size_t Renderer::preparedBytes() const {
+    return prepared_ ? prepared_->bytes() : 0;
+}
 
 std::vector<Renderer::SentQuad> Renderer::lastQuads() const {
     std::vector<SentQuad> out;
@@ -515,8 +522,9 @@ void Renderer::drawTextured(SDL_Texture* texture, const Texture* source, Rect uv
     // SDL's blit builds its scaled copy at the full destination size: a quad far larger than
     // any screen goes the triangle way (split, or not drawn) instead.
     const bool blit = fitsABlit(corners) && makeUpright(corners, tex);
-    const bool exact = blit && source &&
-                       snapToTexels(corners, tex, source->uploadedWidth(), source->uploadedHeight());
+    const bool exact =
+        blit && source &&
+        snapToTexels(corners, tex, source->uploadedWidth(), source->uploadedHeight());
     // SDL copies an untinted picture at its own size fastest; anything else is prepared.
     const bool white = color.r == 255 && color.g == 255 && color.b == 255 && color.a == 255;
     if ((!exact || !white) && prepared_ && source && fitsABlit(corners)) {
@@ -570,7 +578,8 @@ void Renderer::push(SDL_Texture* texture, int blend, const Vec2 (&corners)[4], c
     std::copy(corners, corners + 4, q.corners);
     std::copy(uv, uv + 4, q.uv);
     // Opaque: no blending, or a blended fill at full alpha. Upright: every corner on the box.
-    const bool opaque = blend == SDL_BLENDMODE_NONE || (!texture && blend == SDL_BLENDMODE_BLEND && color.a == 255);
+    const bool opaque =
+        blend == SDL_BLENDMODE_NONE || (!texture && blend == SDL_BLENDMODE_BLEND && color.a == 255);
     if (opaque) {
         const auto [lx, hx] = std::minmax({corners[0].x, corners[1].x, corners[2].x, corners[3].x});
         const auto [ly, hy] = std::minmax({corners[0].y, corners[1].y, corners[2].y, corners[3].y});
@@ -585,7 +594,9 @@ namespace {
 
 struct PixelBox {
     float x0, y0, x1, y1;  // whole pixels, right and bottom excluded
-    bool holds(const PixelBox& o) const { return o.x0 >= x0 && o.y0 >= y0 && o.x1 <= x1 && o.y1 <= y1; }
+    bool holds(const PixelBox& o) const {
+        return o.x0 >= x0 && o.y0 >= y0 && o.x1 <= x1 && o.y1 <= y1;
+    }
     float area() const { return (x1 - x0) * (y1 - y0); }
 };
 
@@ -620,7 +631,8 @@ void Renderer::flushQuads() {
     for (size_t i = quads_.size(); i-- > 0;) {
         const Quad& q = quads_[i];
         const PixelBox outer = outerBox(q.corners);
-        if (std::any_of(boxes, boxes + boxCount, [&](const PixelBox& b) { return b.holds(outer); })) {
+        if (std::any_of(boxes, boxes + boxCount,
+                        [&](const PixelBox& b) { return b.holds(outer); })) {
             hidden[i] = 1;
             ++current_.hidden;
             continue;
@@ -631,9 +643,9 @@ void Renderer::flushQuads() {
         if (boxCount < kBoxes) {
             boxes[boxCount++] = inner;
         } else {
-            PixelBox* smallest = std::min_element(boxes, boxes + kBoxes, [](const PixelBox& a, const PixelBox& b) {
-                return a.area() < b.area();
-            });
+            PixelBox* smallest = std::min_element(
+                boxes, boxes + kBoxes,
+                [](const PixelBox& a, const PixelBox& b) { return a.area() < b.area(); });
             if (smallest->area() < inner.area()) *smallest = inner;
         }
     }

@@ -8,8 +8,8 @@
 #include <cassert>
 #include <chrono>
 #include <cmath>
-#include <cstring>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <fstream>
 #include <mutex>
@@ -48,8 +48,8 @@ struct Decoded {
     std::string error;  // empty when decoded
 };
 
-// Halves a surface of the kept format with a 2 x 2 box, weighting colour by alpha so that see-through
-// neighbours do not darken edges. Odd sides keep their last row or column.
+// Halves a surface of the kept format with a 2 x 2 box, weighting colour by alpha so that
+// see-through neighbours do not darken edges. Odd sides keep their last row or column.
 SDL_Surface* halve(SDL_Surface* src) {
     const int w = (src->w + 1) / 2, h = (src->h + 1) / 2;
     SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, kKeptFormat);
@@ -492,7 +492,9 @@ void TextureCache::setPixelScale(float keep) {
     }
 }
 
-float TextureCache::pixelScale() const { return shared_->keep; }
+float TextureCache::pixelScale() const {
+    return shared_->keep;
+}
 
 float TextureCache::pixelScaleFor(float pixelsPerDesignUnit) const {
     assert(pixelsPerDesignUnit > 0);

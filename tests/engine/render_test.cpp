@@ -900,8 +900,10 @@ TEST_F(RenderTest, TurnedQuadsDrawFromAPreparedPictureAsTheTrianglesDraw) {
         const struct {
             Vec2 offset;  // design units from the centre, before turning
             Color4B colour;
-        } quarters[] = {{{-6, 6}, c.flip ? kGreen : kRed}, {{6, 6}, c.flip ? kRed : kGreen},
-                        {{-6, -6}, c.flip ? kWhite : kBlue}, {{6, -6}, c.flip ? kBlue : kWhite}};
+        } quarters[] = {{{-6, 6}, c.flip ? kGreen : kRed},
+                        {{6, 6}, c.flip ? kRed : kGreen},
+                        {{-6, -6}, c.flip ? kWhite : kBlue},
+                        {{6, -6}, c.flip ? kBlue : kWhite}};
         for (const auto& q : quarters) {
             const Vec2 turned{q.offset.x * std::cos(r) + q.offset.y * std::sin(r),
                               -q.offset.x * std::sin(r) + q.offset.y * std::cos(r)};
@@ -929,7 +931,9 @@ TEST_F(RenderTest, ScaledOrTintedQuadsArePreparedOnlyOnceTheirLookHolds) {
          },
          {0, 1, 1},
          0},
-        {"fading every frame", [](Sprite& s, int i) { s.setOpacity(uint8_t(250 - 20 * i)); }, {0, 0, 0}},
+        {"fading every frame",
+         [](Sprite& s, int i) { s.setOpacity(uint8_t(250 - 20 * i)); },
+         {0, 0, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -943,7 +947,9 @@ TEST_F(RenderTest, ScaledOrTintedQuadsArePreparedOnlyOnceTheirLookHolds) {
             if (i == 0) first = grab();
         }
         // Prepared or not, the picture looks as SDL draws it.
-        if (c.prepared.back() == 1) EXPECT_LE(differing(grab(), first, 2), c.differ);
+        if (c.prepared.back() == 1) {
+            EXPECT_LE(differing(grab(), first, 2), c.differ);
+        }
     }
 }
 
@@ -1018,8 +1024,12 @@ TEST_F(RenderTest, AQuadWhollyUnderAnOpaqueQuadDrawnLaterIsLeftOut) {
         EXPECT_EQ(renderer_->lastFrame().hidden, c.hidden);
         EXPECT_EQ(renderer_->lastQuads().size(), size_t(2 - c.hidden));
         const Frame f = grab();
-        if (c.hidden) EXPECT_TRUE(near(at(f, {18, 30}), kBlue));
-        if (std::string(c.name) == "poking out a unit") EXPECT_TRUE(near(at(f, {25.5f, 30}), kRed));
+        if (c.hidden) {
+            EXPECT_TRUE(near(at(f, {18, 30}), kBlue));
+        }
+        if (std::string(c.name) == "poking out a unit") {
+            EXPECT_TRUE(near(at(f, {25.5f, 30}), kRed));
+        }
     }
     // A fill drawn after covers too; one drawn before hides nothing.
     auto bottom = Sprite::create(under);
@@ -1051,9 +1061,12 @@ TEST_F(RenderTest, AQuadWithinAPixelOfItsPictureSizeCopiesThePictureUnscaled) {
     for (int y = 0; y < 117; ++y)
         for (int x = 0; x < 78; ++x) {
             const Color4B c = f.at(x, y);
-            const auto* hit = std::find_if(colours, colours + 4, [&](Color4B k) { return near(c, k); });
-            if (hit != colours + 4) ++counts[hit - colours];
-            else if (!near(c, kBack)) ++mixed;
+            const auto* hit =
+                std::find_if(colours, colours + 4, [&](Color4B k) { return near(c, k); });
+            if (hit != colours + 4)
+                ++counts[hit - colours];
+            else if (!near(c, kBack))
+                ++mixed;
         }
     EXPECT_EQ(mixed, 0) << "no pixel of two colours mixed: nothing was scaled";
     for (int n : counts) EXPECT_EQ(n, 64);

@@ -422,8 +422,11 @@ TEST_F(TextureTest, PicturesAreKeptAtThePixelScaleAveragingTheAreaTheyCover) {
         const char* name;
         float keep;
         int w, h;
-    } cases[] = {{"plain.png", 1, 6, 3},     {"plain.png", 0.5f, 3, 2}, {"plain.png", 2 / 3.0f, 4, 2},
-                 {"plain.png", 0.01f, 1, 1}, {"row.png", 2 / 3.0f, 2, 1}};
+    } cases[] = {{"plain.png", 1, 6, 3},
+                 {"plain.png", 0.5f, 3, 2},
+                 {"plain.png", 2 / 3.0f, 4, 2},
+                 {"plain.png", 0.01f, 1, 1},
+                 {"row.png", 2 / 3.0f, 2, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.keep));
         TextureCache cache(*files_);
@@ -499,6 +502,7 @@ TEST_F(TextureTest, SoftwareUploadsAreInTheRenderersFormatAndReadable) {
     const uint8_t* px = t->pixels(pitch);
     ASSERT_NE(px, nullptr);
     EXPECT_GE(pitch, 8);
-    EXPECT_EQ((std::vector<int>{px[0], px[1], px[2], px[3]}), (std::vector<int>{50, 100, 200, 255}));
+    EXPECT_EQ((std::vector<int>{px[0], px[1], px[2], px[3]}),
+              (std::vector<int>{50, 100, 200, 255}));
     EXPECT_EQ((std::vector<int>{px[4], px[5], px[6], px[7]}), (std::vector<int>{30, 20, 10, 128}));
 }
