@@ -527,7 +527,8 @@ void Renderer::drawTextured(SDL_Texture* texture, const Texture* source, Rect uv
         snapToTexels(corners, tex, source->uploadedWidth(), source->uploadedHeight());
     // SDL copies an untinted picture at its own size fastest; anything else is prepared.
     const bool white = color.r == 255 && color.g == 255 && color.b == 255 && color.a == 255;
-    if ((!exact || !white) && prepared_ && source && fitsABlit(corners)) {
+    // A picture about to come at a new scale (the window was resized) is drawn as it is meanwhile.
+    if ((!exact || !white) && prepared_ && source && !source->rescaling() && fitsABlit(corners)) {
         if (const auto* p = prepared_->find(renderer_, *source, corners, tex, color)) {
             // Drawn where the quad's first corner falls, to the nearest pixel.
             const float x = std::round(corners[0].x - p->origin.x);

@@ -383,6 +383,10 @@ bool Texture::decodedAhead() const {
     return job_->done;
 }
 
+bool Texture::rescaling() const {
+    return job_ && texture_ && ownerAlive() && keptAt_ != job_->keep;
+}
+
 const uint8_t* Texture::pixels(int& pitch) const {
     if (!readable_ || !ownerAlive()) return nullptr;
     pitch = readablePitch_;

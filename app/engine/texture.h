@@ -69,6 +69,8 @@ public:
     void decodeAhead(PictureLoader& loader);
     // True while a decode started ahead has finished and its upload is still to be done.
     bool decodedAhead() const;
+    // True while the picture is decoded again at a new pixel scale behind its current upload.
+    bool rescaling() const;
     // The uploaded pixels (32-bit, alpha in the fourth byte, straight), on a software renderer
     // only, where uploads are kept readable; nullptr elsewhere. Transient: valid until the
     // texture is uploaded again.
