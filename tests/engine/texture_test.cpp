@@ -471,6 +471,7 @@ TEST_F(TextureTest, ANewPixelScaleIsPreparedBehindTheUploadOnScreen) {
             // The old upload is still what is drawn until the per-frame upload swaps it.
             EXPECT_EQ(t->sdlTexture(canvas.renderer), full);
             EXPECT_EQ(t->uploadedWidth(), 8);
+            EXPECT_TRUE(t->rescaling());
             size_t left = 1;
             for (int guard = 0; left > 0 && guard < 10000000; ++guard) {
                 left = cache.uploadDecoded(canvas.renderer, 1);
@@ -482,6 +483,7 @@ TEST_F(TextureTest, ANewPixelScaleIsPreparedBehindTheUploadOnScreen) {
         ASSERT_NE(half, nullptr);
         EXPECT_EQ(t->uploadedWidth(), 4);
         EXPECT_EQ(t->uploadedHeight(), 2);
+        EXPECT_FALSE(t->rescaling());
         int w = 0;
         SDL_QueryTexture(half, nullptr, nullptr, &w, nullptr);
         EXPECT_EQ(w, 4);
