@@ -283,7 +283,7 @@ private:
     // Pixels one preparation may have, and all of a frame's together: above, quads are drawn as
     // they are (preparing costs some ten times a copy of the same pixels).
     static constexpr size_t kMaxPixels = 1024 * 1024;
-    static constexpr size_t kPixelsPerFrame = 512 * 1024;
+    static constexpr size_t kPixelsPerFrame = 192 * 1024;
 
     void evict() {
         // Never what this frame draws: its texture is still to be sent.
@@ -333,19 +333,35 @@ private:
         // The tint in the picture's byte order (alpha fourth, blue first), and the opacity.
         const float tint[4] = {key.colour.b / 255.0f, key.colour.g / 255.0f, key.colour.r / 255.0f,
                                key.colour.a / 255.0f};
+        // Quad coordinates (s, t) and texel coordinates step evenly along a row: each row
+        // walks only the span inside the quad (the surface starts see-through).
+        const float ds = e3.y / det, dt = -e1.y / det;
+        const float dU = (du.x * ds + dv.x * dt) * tw, dV = (du.y * ds + dv.y * dt) * th;
         for (int y = 0; y < h; ++y) {
             auto* row = static_cast<uint8_t*>(out->pixels) + y * out->pitch;
-            for (int x = 0; x < w; ++x) {
-                uint8_t* o = row + 4 * x;
-                const float px = x + 0.5f - p.origin.x, py = y + 0.5f - p.origin.y;
-                const float s = (px * e3.y - py * e3.x) / det, t = (e1.x * py - e1.y * px) / det;
-                if (s < 0 || s >= 1 || t < 0 || t >= 1) {
-                    o[0] = o[1] = o[2] = o[3] = 0;
+            const float px = 0.5f - p.origin.x, py = y + 0.5f - p.origin.y;
+            const float s0 = (px * e3.y - py * e3.x) / det, t0 = (e1.x * py - e1.y * px) / det;
+            // The x where 0 <= s0 + x ds < 1 and 0 <= t0 + x dt < 1, widened by a pixel.
+            float lo = 0, hi = float(w);
+            for (const auto& [v0, d] : {std::pair{s0, ds}, std::pair{t0, dt}}) {
+                if (d == 0) {
+                    if (v0 < 0 || v0 >= 1) hi = lo;
                     continue;
                 }
-                const Vec2 at = key.uv[0] + du * s + dv * t;
-                const float fx = std::clamp(at.x * tw - 0.5f, float(x0), float(x1));
-                const float fy = std::clamp(at.y * th - 0.5f, float(y0), float(y1));
+                const float a = -v0 / d, b = (1 - v0) / d;
+                lo = std::max(lo, std::min(a, b) - 1);
+                hi = std::min(hi, std::max(a, b) + 1);
+            }
+            const int first = std::max(0, static_cast<int>(lo));
+            const int last = std::min(w, static_cast<int>(std::ceil(hi)));
+            const Vec2 at0 = key.uv[0] + du * s0 + dv * t0;
+            const float U0 = at0.x * tw - 0.5f, V0 = at0.y * th - 0.5f;
+            for (int x = first; x < last; ++x) {
+                const float s = s0 + x * ds, t = t0 + x * dt;
+                if (s < 0 || s >= 1 || t < 0 || t >= 1) continue;
+                uint8_t* o = row + 4 * x;
+                const float fx = std::clamp(U0 + x * dU, float(x0), float(x1));
+                const float fy = std::clamp(V0 + x * dV, float(y0), float(y1));
                 const int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
                 const int jx = std::min(ix + 1, x1), jy = std::min(iy + 1, y1);
                 const float ax = fx - ix, ay = fy - iy;
@@ -358,12 +374,10 @@ private:
                     sum[0] += a * q[i][0], sum[1] += a * q[i][1], sum[2] += a * q[i][2];
                     sum[3] += a;
                 }
-                if (sum[3] < 0.5f) {
-                    o[0] = o[1] = o[2] = o[3] = 0;
-                    continue;
-                }
+                if (sum[3] < 0.5f) continue;
+                const float inv = 1 / sum[3];
                 for (int i = 0; i < 3; ++i)
-                    o[i] = static_cast<uint8_t>(tint[i] * sum[i] / sum[3] + 0.5f);
+                    o[i] = static_cast<uint8_t>(tint[i] * sum[i] * inv + 0.5f);
                 o[3] = static_cast<uint8_t>(std::min(255.0f, tint[3] * sum[3] + 0.5f));
             }
         }
@@ -381,7 +395,7 @@ private:
     // Shapes asked for, this frame and (sorted) the last; vectors keep their room between frames.
     std::vector<size_t> asked_, askedBefore_;
     size_t bytes_ = 0;
-    size_t budget_ = 16u << 20;
+    size_t budget_ = 8u << 20;
     size_t madePixels_ = 0;
     uint64_t frame_ = 0;
     uint64_t made_ = 0;

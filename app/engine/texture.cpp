@@ -165,7 +165,12 @@ Decoded decodeFile(const std::string& path, float keep) {
         return d;
     }
     SDL_Surface* s = loaded;
-    if (loaded->format->format != kKeptFormat) {
+    const int w = keptSide(loaded->w, keep), h = keptSide(loaded->h, keep);
+    const bool shrinks = w < loaded->w || h < loaded->h;
+    // A picture decoded with red first and shrunk is read as it is and its small copy turned
+    // into our order after: no second full-size copy just to swap two channels.
+    const bool redFirst = shrinks && loaded->format->format == SDL_PIXELFORMAT_RGBA32;
+    if (loaded->format->format != kKeptFormat && !redFirst) {
         s = SDL_ConvertSurfaceFormat(loaded, kKeptFormat, 0);
         SDL_FreeSurface(loaded);
         if (!s) {
@@ -173,8 +178,7 @@ Decoded decodeFile(const std::string& path, float keep) {
             return d;
         }
     }
-    const int w = keptSide(s->w, keep), h = keptSide(s->h, keep);
-    if (w < s->w || h < s->h) {
+    if (shrinks) {
         // An exact half (the usual case headless) takes the 2 x 2 box; any other share the area
         // average, which gives the same pixels there.
         const bool half = keep == 0.5f && w == (s->w + 1) / 2 && h == (s->h + 1) / 2;
@@ -185,6 +189,12 @@ Decoded decodeFile(const std::string& path, float keep) {
             return d;
         }
         s = small;
+        if (redFirst) {
+            for (int y = 0; y < s->h; ++y) {
+                auto* row = static_cast<uint8_t*>(s->pixels) + y * s->pitch;
+                for (int x = 0; x < s->w; ++x) std::swap(row[4 * x], row[4 * x + 2]);
+            }
+        }
     }
     d.opaque = true;
     bool uniform = true;
