@@ -280,7 +280,7 @@ private:
         uint64_t usedIn;
     };
 
-    // Pixels one preparation may have, and all of a frame's together: above, quads are drawn as
+    // Pixels one preparation may have, and a frame's after its first: above, quads are drawn as
     // they are (preparing costs some ten times a copy of the same pixels).
     static constexpr size_t kMaxPixels = 1024 * 1024;
     static constexpr size_t kPixelsPerFrame = 192 * 1024;
@@ -314,7 +314,9 @@ private:
         const int w = std::max(1, static_cast<int>(std::ceil(maxX - minX)));
         const int h = std::max(1, static_cast<int>(std::ceil(maxY - minY)));
         const size_t pixels = size_t(w) * h;
-        if (pixels > kMaxPixels || madePixels_ + pixels > kPixelsPerFrame) return {};
+        // The first of a frame may take the whole share and more: a big one is made too.
+        if (pixels > kMaxPixels || (madePixels_ > 0 && madePixels_ + pixels > kPixelsPerFrame))
+            return {};
         SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_BGRA32);
         if (!out) return {};
         madePixels_ += pixels;
