@@ -222,45 +222,27 @@ public:
     }
 
     // The picture of `source` drawn on the quad with these corners (output pixels) and uv in
-    // this colour (tint and opacity), or nothing: then the quad is drawn as it is. `drawWith` is
-    // the colour to draw it in: white when the colour is in the picture; the colour itself
-    // when only the shape held (a turned piece fading out) and the picture is drawn tinted.
+    // this colour (tint and opacity, drawn white), or nothing: then the quad is drawn as it is.
     const Picture* find(SDL_Renderer* renderer, const Texture& source, const Vec2 (&c)[4],
-                        const Vec2 (&uv)[4], Color4B colour, bool ownShape, Color4B& drawWith) {
+                        const Vec2 (&uv)[4], Color4B colour) {
         const auto half = [](float v) { return static_cast<int32_t>(std::lround(v * 2)); };
         const Vec2 e1 = c[1] - c[0], e3 = c[3] - c[0];
-        constexpr Color4B kWhite{255, 255, 255, 255};
         Key key{source.uploadId(), {half(e1.x), half(e1.y), half(e3.x), half(e3.y)}, {}, colour};
         for (int i = 0; i < 4; ++i) key.uv[i] = uv[i];
-        Key plain = key;
-        plain.colour = kWhite;
-        // The shape alone is worth preparing only when it is not the picture's own.
-        const bool shapeAlone = !ownShape && !(key == plain);
-        if (const Picture* p = use(key)) {
-            drawWith = kWhite;
-            return p;
+        if (auto it = index_.find(key); it != index_.end()) {
+            lru_.splice(lru_.begin(), lru_, it->second);
+            it->second->usedIn = frame_;
+            return &it->second->picture;
         }
-        if (shapeAlone) {
-            if (const Picture* p = use(plain)) {
-                drawWith = colour;
-                return p;
-            }
-        }
-        const size_t hash = KeyHash{}(key), plainHash = KeyHash{}(plain);
+        const size_t hash = KeyHash{}(key);
         asked_.push_back(hash);
-        if (shapeAlone) asked_.push_back(plainHash);
-        const auto askedBefore = [&](size_t h) {
-            return std::binary_search(askedBefore_.begin(), askedBefore_.end(), h);
-        };
-        if (askedBefore(hash)) {
-            drawWith = kWhite;
-            return add(renderer, source, key);
-        }
-        if (shapeAlone && askedBefore(plainHash)) {
-            drawWith = colour;
-            return add(renderer, source, plain);
-        }
-        return nullptr;
+        if (!std::binary_search(askedBefore_.begin(), askedBefore_.end(), hash)) return nullptr;
+        Entry entry{key, make(renderer, source, key), frame_};
+        if (!entry.picture.texture) return nullptr;
+        bytes_ += size_t(entry.picture.w) * entry.picture.h * 4;
+        lru_.push_front(entry);
+        index_.emplace(key, lru_.begin());
+        return &lru_.front().picture;
     }
 
 private:
@@ -297,23 +279,6 @@ private:
         Picture picture;
         uint64_t usedIn;
     };
-
-    const Picture* use(const Key& key) {
-        const auto it = index_.find(key);
-        if (it == index_.end()) return nullptr;
-        lru_.splice(lru_.begin(), lru_, it->second);
-        it->second->usedIn = frame_;
-        return &it->second->picture;
-    }
-
-    const Picture* add(SDL_Renderer* renderer, const Texture& source, const Key& key) {
-        Entry entry{key, make(renderer, source, key), frame_};
-        if (!entry.picture.texture) return nullptr;
-        bytes_ += size_t(entry.picture.w) * entry.picture.h * 4;
-        lru_.push_front(entry);
-        index_.emplace(key, lru_.begin());
-        return &lru_.front().picture;
-    }
 
     // Pixels one preparation may have, and a frame's after its first: above, quads are drawn as
     // they are (preparing costs some ten times a copy of the same pixels).
@@ -580,8 +545,7 @@ void Renderer::drawTextured(SDL_Texture* texture, const Texture* source, Rect uv
     const bool white = color.r == 255 && color.g == 255 && color.b == 255 && color.a == 255;
     // A picture about to come at a new scale (the window was resized) is drawn as it is meanwhile.
     if ((!exact || !white) && prepared_ && source && !source->rescaling() && fitsABlit(corners)) {
-        Color4B drawWith;
-        if (const auto* p = prepared_->find(renderer_, *source, corners, tex, color, exact, drawWith)) {
+        if (const auto* p = prepared_->find(renderer_, *source, corners, tex, color)) {
             // Drawn where the quad's first corner falls, to the nearest pixel.
             const float x = std::round(corners[0].x - p->origin.x);
             const float y = std::round(corners[0].y - p->origin.y);
@@ -590,7 +554,7 @@ void Renderer::drawTextured(SDL_Texture* texture, const Texture* source, Rect uv
             const Vec2 whole[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
             ++current_.prepared;
             push(p->texture, blend == SDL_BLENDMODE_NONE ? SDL_BLENDMODE_BLEND : blend, box, whole,
-                 drawWith, kPreparedIds + p->id);
+                 Color4B{255, 255, 255, 255}, kPreparedIds + p->id);
             return;
         }
     }

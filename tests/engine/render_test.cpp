@@ -934,14 +934,6 @@ TEST_F(RenderTest, ScaledOrTintedQuadsArePreparedOnlyOnceTheirLookHolds) {
         {"fading every frame",
          [](Sprite& s, int i) { s.setOpacity(uint8_t(250 - 20 * i)); },
          {0, 0, 0}},
-        // The shape holds: prepared untinted, drawn faded (each frame in another colour).
-        {"turned and fading every frame",
-         [](Sprite& s, int i) {
-             s.setRotation(20);
-             s.setOpacity(uint8_t(250 - 20 * i));
-         },
-         {0, 1, 1},
-         std::numeric_limits<int>::max()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
