@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Plays tests/scripts/classroom_play.txt in a real window under Xvfb: prints the wall time of the
-# loading screen, each scene's switch and frame times and the peak memory (window_driver), then
-# plays it with the game itself in the window and headless and compares the two traces, then
-# times headless play with and without a screenshot every second, and the renderer against the
-# same quads sent to SDL straight (render_bench).
+# Plays the whole trip in a real window under Xvfb at three window sizes (trip_window_bench.sh:
+# each scene's switch and frame times and the peak memory), then plays
+# tests/scripts/classroom_play.txt with the game itself in the window and headless and compares
+# the two traces, then times headless play with and without a screenshot every second, the
+# renderer against the same quads sent to SDL straight (render_bench), and real frames against
+# the same frames drawn from prepared pictures (frame_bench).
 # Usage: bench/window_bench.sh [build dir, default build]   (BM_RENDERER=... forces a renderer)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,12 +15,11 @@ trap 'rm -rf "$out"' EXIT
 for tool in xvfb-run Xvfb xauth; do
   command -v "$tool" >/dev/null || { echo "window_bench: $tool is missing (tools/deps.sh installs it)"; exit 1; }
 done
-cmake --build "$build" -j 4 --target brindlemoor window_driver render_bench >/dev/null
+cmake --build "$build" -j 4 --target brindlemoor window_driver render_bench frame_bench >/dev/null
 in_window() { xvfb-run -a -s "-screen 0 1280x1024x24" "$@"; }
 
-echo "== window_driver: the classroom play in a window, wall clock"
-SDL_AUDIODRIVER=dummy in_window "$build/bench/window_driver" --data-dir "$out/driver" \
-  --script "$script" --quit-after 40 2>"$out/driver.log"
+echo "== window_driver: the whole trip in a window at three sizes, wall clock"
+bench/trip_window_bench.sh "$build"
 
 echo "== the same play, window and headless: traces"
 # Silent audio in both, so that sound ids do not depend on whether the machine has a sound card.
@@ -62,4 +62,7 @@ done
 
 echo "== our renderer against the same quads sent to SDL straight (software target)"
 "$build/bench/render_bench" --benchmark_filter=DrawOverRaw 2>/dev/null | grep -E "ratio"
+
+echo "== real frames of the trip: the engine's draw against prepared pictures (headless)"
+"$build/bench/frame_bench" 2>/dev/null
 exit $status

@@ -1,13 +1,16 @@
 // Plays the game in a real window (under Xvfb: bench/window_bench.sh) with the game's own
 // command line, and prints from the wall clock when each scene began, how long the loading
 // screen lasted, and each scene's frame times. Depends on the game library; drives no input of
-// its own beyond --script.
+// its own beyond --script, and the window sizes asked for with --resize-at SECONDS:WxH (given
+// before the game's options, as often as wanted), after each of which it prints the worst frame
+// of the next two seconds.
 #include <SDL.h>
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -71,8 +74,9 @@ long peakRssKb() {
     return u.ru_maxrss;
 }
 
-void printReport(const Recorder& rec, const char* rendererName) {
-    std::printf("renderer: %s\n", rendererName);
+void printReport(const Recorder& rec, const char* rendererName, eng::Size frame) {
+    std::printf("renderer: %s, frame %.0f x %.0f pixels\n", rendererName, frame.width,
+                frame.height);
     std::printf("%-30s %8s %8s %9s %9s %9s\n", "scene", "game s", "wall s", "wall-game",
                 "switch ms", "worst ms");
     for (const auto& s : rec.scenes) {
@@ -135,7 +139,25 @@ void printReport(const Recorder& rec, const char* rendererName) {
 
 }  // namespace
 
+// A window size to take at a time of the game.
+struct Resize {
+    double at = 0;  // engine seconds
+    int w = 0, h = 0;
+};
+
 int main(int argc, char** argv) {
+    std::vector<Resize> resizes;
+    while (argc > 2 && std::string(argv[1]) == "--resize-at") {
+        Resize r;
+        if (std::sscanf(argv[2], "%lf:%dx%d", &r.at, &r.w, &r.h) != 3 || r.w <= 0 || r.h <= 0) {
+            std::fprintf(stderr, "window_driver: --resize-at takes SECONDS:WxH, not '%s'\n", argv[2]);
+            return 2;
+        }
+        resizes.push_back(r);
+        argv[2] = argv[0];
+        argv += 2;
+        argc -= 2;
+    }
     std::string error;
     const auto options = bm::parseOptions(argc, argv, error);
     if (!options || options->help || options->version) {
@@ -161,6 +183,7 @@ int main(int argc, char** argv) {
         options->contentDir.empty() ? bm::defaultContentDir(argv[0]) : options->contentDir;
     config.dataDir = options->dataDir;
     config.tracePath = options->tracePath;
+    config.keepTrace = true;  // scenes are read from the trace records
     config.seed = options->seed.value_or(0);  // the same run every time: figures compare
     eng::Engine* running = nullptr;
     uint64_t stepsBefore = 0, drawnBefore = 0;
@@ -208,8 +231,16 @@ int main(int argc, char** argv) {
                                   .created = looping ? static_cast<long>(rec.loops.size() - 1) : -1});
         }
     };
+    size_t nextResize = 0;
+    std::vector<long> resizedIn;  // the loop of each resize
     engine.onFrame = [&] {
         noteScenes();
+        if (nextResize < resizes.size() && engine.time() >= resizes[nextResize].at - eng::kTimeEpsilon) {
+            SDL_SetWindowSize(SDL_RenderGetWindow(engine.renderer().sdl()), resizes[nextResize].w,
+                              resizes[nextResize].h);
+            resizedIn.push_back(static_cast<long>(rec.loops.size()) - 1);
+            ++nextResize;
+        }
         if (script) script->apply(engine);
         if (options->quitAfter && engine.time() >= *options->quitAfter - eng::kTimeEpsilon)
             engine.end(0);
@@ -227,6 +258,14 @@ int main(int argc, char** argv) {
     noteScenes();
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(engine.renderer().sdl(), &info);
-    printReport(rec, info.name ? info.name : "?");
+    printReport(rec, info.name ? info.name : "?", engine.frameSize());
+    for (size_t i = 0; i < resizedIn.size(); ++i) {
+        // The window system answers a frame or two later: two seconds of loops from the ask.
+        double worst = 0, until = rec.loops[resizedIn[i]].start + 2;
+        for (size_t l = resizedIn[i]; l < rec.loops.size() && rec.loops[l].start < until; ++l)
+            worst = std::max(worst, rec.loops[l].ms());
+        std::printf("resized at %.1f s to %d x %d: worst frame of the next 2 s %.2f ms\n",
+                    resizes[i].at, resizes[i].w, resizes[i].h, worst);
+    }
     return code;
 }

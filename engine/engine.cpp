@@ -92,8 +92,8 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
         trace_->write("store", {{"key", key}, {"value", value}});
     });
     textures_ = std::make_unique<TextureCache>(*files_);
-    // A window decodes pictures ahead on loader threads; headless ones decode when drawn, at
-    // full size, so that screenshots stay the same whatever the machine.
+    // A window decodes pictures ahead on loader threads; headless ones decode when drawn, so
+    // that every frame is the same whatever the machine.
 #ifdef __EMSCRIPTEN__
     textures_->setDecodeAhead(false);  // the browser build has no threads: pictures load in place
 #else
@@ -196,12 +196,9 @@ void Engine::frameSizeChanged() {
         frameSize_ = designSize();
     renderer_->setView(frameSize_, designSize());
     renderer_->invalidate();
-    // Pictures are made at twice the design size: a window no bigger than the design area
-    // shows them at half their pixels, so they are kept at that size.
-    if (window_) {
-        const bool small = frameSize_.width <= designSize().width && frameSize_.height <= designSize().height;
-        textures_->setReduction(small ? 2 : 1);
-    }
+    // Pictures are kept at the size this frame draws them (headless too, so that screenshots
+    // match a window's); a window decodes them again behind the old ones.
+    textures_->setPixelScale(textures_->pixelScaleFor(drawnScale()));
 }
 
 float Engine::drawnScale() const {

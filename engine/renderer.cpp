@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <list>
 #include <memory>
 #include <system_error>
+#include <unordered_map>
 #include <vector>
 
 #include "disk_sync.h"
@@ -140,6 +142,273 @@ Vec2 lerp4(const Vec2 (&q)[4], float s, float t) {
     return bottom + (top - bottom) * t;
 }
 
+// A corner moved by at most this many pixels is not seen moved: a quad turned so little is drawn
+// upright, and drawn sizes this close to a picture's are drawn at the picture's.
+constexpr float kUnseenPixels = 0.5f;
+
+// Straightens a quad turned by a small angle around its centre, if no corner moves further than
+// kUnseenPixels; true if it did.
+bool straighten(Vec2 (&c)[4]) {
+    const Vec2 e1 = c[1] - c[0], e3 = c[3] - c[0];
+    if ((e1.y == 0 && e3.x == 0) || (e1.x == 0 && e3.y == 0)) return false;  // upright already
+    const float l1 = std::hypot(e1.x, e1.y), l3 = std::hypot(e3.x, e3.y);
+    // Only a quad along the axes: the edge from the first corner runs sideways.
+    if (std::abs(e1.y) > std::abs(e1.x) || std::abs(e3.x) > std::abs(e3.y)) return false;
+    const Vec2 centre = c[0] + (e1 + e3) * 0.5f;
+    const Vec2 a{std::copysign(l1, e1.x), 0}, b{0, std::copysign(l3, e3.y)};
+    const Vec2 upright[4] = {centre - (a + b) * 0.5f, centre + (a - b) * 0.5f,
+                             centre + (a + b) * 0.5f, centre + (b - a) * 0.5f};
+    for (int i = 0; i < 4; ++i) {
+        const Vec2 d = upright[i] - c[i];
+        if (d.x * d.x + d.y * d.y > kUnseenPixels * kUnseenPixels) return false;
+    }
+    for (int i = 0; i < 4; ++i) c[i] = upright[i];
+    return true;
+}
+
+// For an upright quad in blit order (see makeUpright) whose size is within a pixel of the
+// texels it shows: moves it onto whole pixels at exactly that size, so that SDL copies the
+// picture's rows as they are instead of scaling them. True if it did.
+bool snapToTexels(Vec2 (&c)[4], const Vec2 (&uv)[4], int texW, int texH) {
+    const float sw = std::abs(uv[1].x - uv[0].x) * texW, sh = std::abs(uv[0].y - uv[3].y) * texH;
+    const float w = c[1].x - c[0].x, h = c[0].y - c[3].y;
+    if (std::abs(sw - std::round(sw)) > 1e-3f || std::abs(sh - std::round(sh)) > 1e-3f)
+        return false;
+    if (std::abs(w - sw) > 2 * kUnseenPixels || std::abs(h - sh) > 2 * kUnseenPixels) return false;
+    const float rw = std::round(sw), rh = std::round(sh);
+    const float x = std::round((c[0].x + c[1].x - rw) / 2),
+                y = std::round((c[0].y + c[3].y - rh) / 2);
+    c[0] = {x, y + rh}, c[1] = {x + rw, y + rh}, c[2] = {x + rw, y}, c[3] = {x, y};
+    return true;
+}
+
+}  // namespace
+
+// Pictures drawn at a shape other than their own (turned, or scaled past the pixel) or tinted,
+// prepared once at that shape and colour so that SDL's software renderer copies them instead of
+// running its triangle filler, scaler or colour-modulating blit at every frame. Shapes are kept to
+// half a pixel; a shape is prepared only once it is drawn in two frames running (an animation
+// changing it every frame never pays), a few per frame, within a byte budget, the least recently
+// drawn let go first.
+class PreparedPictures {
+public:
+    struct Picture {
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;
+        Vec2 origin;  // where the quad's first corner lies in the picture (pixels from top left)
+        uint64_t id = 0;  // names this preparation for the frame comparison
+    };
+
+    PreparedPictures() = default;
+    ~PreparedPictures() {
+        for (Entry& e : lru_) SDL_DestroyTexture(e.picture.texture);
+    }
+    PreparedPictures(const PreparedPictures&) = delete;
+    PreparedPictures& operator=(const PreparedPictures&) = delete;
+
+    void setBudget(size_t bytes) {
+        budget_ = bytes;
+        evict();
+    }
+    size_t bytes() const { return bytes_; }
+
+    // Starts a frame: what was asked for in the last one may be prepared in this one.
+    void beginFrame() {
+        ++frame_;
+        std::swap(askedBefore_, asked_);
+        std::sort(askedBefore_.begin(), askedBefore_.end());
+        asked_.clear();
+        madePixels_ = 0;
+        evict();
+    }
+
+    // The picture of `source` drawn on the quad with these corners (output pixels) and uv in
+    // this colour (tint and opacity, drawn white), or nothing: then the quad is drawn as it is.
+    const Picture* find(SDL_Renderer* renderer, const Texture& source, const Vec2 (&c)[4],
+                        const Vec2 (&uv)[4], Color4B colour) {
+        const auto half = [](float v) { return static_cast<int32_t>(std::lround(v * 2)); };
+        const Vec2 e1 = c[1] - c[0], e3 = c[3] - c[0];
+        Key key{source.uploadId(), {half(e1.x), half(e1.y), half(e3.x), half(e3.y)}, {}, colour};
+        for (int i = 0; i < 4; ++i) key.uv[i] = uv[i];
+        if (auto it = index_.find(key); it != index_.end()) {
+            lru_.splice(lru_.begin(), lru_, it->second);
+            it->second->usedIn = frame_;
+            return &it->second->picture;
+        }
+        const size_t hash = KeyHash{}(key);
+        asked_.push_back(hash);
+        if (!std::binary_search(askedBefore_.begin(), askedBefore_.end(), hash)) return nullptr;
+        Entry entry{key, make(renderer, source, key), frame_};
+        if (!entry.picture.texture) return nullptr;
+        bytes_ += size_t(entry.picture.w) * entry.picture.h * 4;
+        lru_.push_front(entry);
+        index_.emplace(key, lru_.begin());
+        return &lru_.front().picture;
+    }
+
+private:
+    struct Key {
+        uint64_t picture;
+        int32_t edges[4];  // the two edges from the first corner, in half pixels
+        Vec2 uv[4];
+        Color4B colour;
+        bool operator==(const Key& o) const {
+            if (picture != o.picture || !std::equal(edges, edges + 4, o.edges)) return false;
+            if (colour.r != o.colour.r || colour.g != o.colour.g || colour.b != o.colour.b ||
+                colour.a != o.colour.a)
+                return false;
+            for (int i = 0; i < 4; ++i)
+                if (uv[i].x != o.uv[i].x || uv[i].y != o.uv[i].y) return false;
+            return true;
+        }
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const {
+            size_t h = std::hash<uint64_t>{}(k.picture);
+            const auto mix = [&h](size_t v) {
+                h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+            };
+            for (int32_t e : k.edges) mix(std::hash<int32_t>{}(e));
+            for (const Vec2& v : k.uv) mix(std::hash<float>{}(v.x)), mix(std::hash<float>{}(v.y));
+            mix((uint32_t(k.colour.r) << 24) | (uint32_t(k.colour.g) << 16) |
+                (uint32_t(k.colour.b) << 8) | k.colour.a);
+            return h;
+        }
+    };
+    struct Entry {
+        Key key;
+        Picture picture;
+        uint64_t usedIn;
+    };
+
+    // Pixels one preparation may have, and a frame's after its first: above, quads are drawn as
+    // they are (preparing costs some ten times a copy of the same pixels).
+    static constexpr size_t kMaxPixels = 1024 * 1024;
+    static constexpr size_t kPixelsPerFrame = 192 * 1024;
+
+    void evict() {
+        // Never what this frame draws: its texture is still to be sent.
+        while (bytes_ > budget_ && !lru_.empty() && lru_.back().usedIn != frame_) {
+            const Entry& e = lru_.back();
+            bytes_ -= size_t(e.picture.w) * e.picture.h * 4;
+            SDL_DestroyTexture(e.picture.texture);
+            index_.erase(e.key);
+            lru_.pop_back();
+        }
+    }
+
+    // Samples the source at each pixel centre of the quad's box, straight alpha weighting the
+    // four nearest texels as the picture loader does when it shrinks.
+    Picture make(SDL_Renderer* renderer, const Texture& source, const Key& key) {
+        int pitch = 0;
+        const uint8_t* src = source.pixels(pitch);
+        const int tw = source.uploadedWidth(), th = source.uploadedHeight();
+        if (!src || tw <= 0 || th <= 0) return {};
+        const Vec2 e1{key.edges[0] / 2.0f, key.edges[1] / 2.0f};
+        const Vec2 e3{key.edges[2] / 2.0f, key.edges[3] / 2.0f};
+        const float det = e1.x * e3.y - e1.y * e3.x;
+        if (std::abs(det) < 1) return {};
+        const float minX = std::min({0.0f, e1.x, e3.x, e1.x + e3.x});
+        const float maxX = std::max({0.0f, e1.x, e3.x, e1.x + e3.x});
+        const float minY = std::min({0.0f, e1.y, e3.y, e1.y + e3.y});
+        const float maxY = std::max({0.0f, e1.y, e3.y, e1.y + e3.y});
+        const int w = std::max(1, static_cast<int>(std::ceil(maxX - minX)));
+        const int h = std::max(1, static_cast<int>(std::ceil(maxY - minY)));
+        const size_t pixels = size_t(w) * h;
+        // The first of a frame may take the whole share and more: a big one is made too.
+        if (pixels > kMaxPixels || (madePixels_ > 0 && madePixels_ + pixels > kPixelsPerFrame))
+            return {};
+        SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_BGRA32);
+        if (!out) return {};
+        madePixels_ += pixels;
+        // The texels the uv covers: samples are clamped inside so no neighbour bleeds in.
+        const float uMin = std::min({key.uv[0].x, key.uv[1].x, key.uv[3].x}),
+                    uMax = std::max({key.uv[0].x, key.uv[1].x, key.uv[3].x});
+        const float vMin = std::min({key.uv[0].y, key.uv[1].y, key.uv[3].y}),
+                    vMax = std::max({key.uv[0].y, key.uv[1].y, key.uv[3].y});
+        const int x0 = std::clamp(static_cast<int>(uMin * tw), 0, tw - 1);
+        const int x1 = std::clamp(static_cast<int>(std::ceil(uMax * tw)) - 1, x0, tw - 1);
+        const int y0 = std::clamp(static_cast<int>(vMin * th), 0, th - 1);
+        const int y1 = std::clamp(static_cast<int>(std::ceil(vMax * th)) - 1, y0, th - 1);
+        const Vec2 du = (key.uv[1] - key.uv[0]), dv = (key.uv[3] - key.uv[0]);
+        Picture p;
+        p.origin = {-minX, -minY};
+        // The tint in the picture's byte order (alpha fourth, blue first), and the opacity.
+        const float tint[4] = {key.colour.b / 255.0f, key.colour.g / 255.0f, key.colour.r / 255.0f,
+                               key.colour.a / 255.0f};
+        // Quad coordinates (s, t) and texel coordinates step evenly along a row: each row
+        // walks only the span inside the quad (the surface starts see-through).
+        const float ds = e3.y / det, dt = -e1.y / det;
+        const float dU = (du.x * ds + dv.x * dt) * tw, dV = (du.y * ds + dv.y * dt) * th;
+        for (int y = 0; y < h; ++y) {
+            auto* row = static_cast<uint8_t*>(out->pixels) + y * out->pitch;
+            const float px = 0.5f - p.origin.x, py = y + 0.5f - p.origin.y;
+            const float s0 = (px * e3.y - py * e3.x) / det, t0 = (e1.x * py - e1.y * px) / det;
+            // The x where 0 <= s0 + x ds < 1 and 0 <= t0 + x dt < 1, widened by a pixel.
+            float lo = 0, hi = float(w);
+            for (const auto& [v0, d] : {std::pair{s0, ds}, std::pair{t0, dt}}) {
+                if (d == 0) {
+                    if (v0 < 0 || v0 >= 1) hi = lo;
+                    continue;
+                }
+                const float a = -v0 / d, b = (1 - v0) / d;
+                lo = std::max(lo, std::min(a, b) - 1);
+                hi = std::min(hi, std::max(a, b) + 1);
+            }
+            const int first = std::max(0, static_cast<int>(lo));
+            const int last = std::min(w, static_cast<int>(std::ceil(hi)));
+            const Vec2 at0 = key.uv[0] + du * s0 + dv * t0;
+            const float U0 = at0.x * tw - 0.5f, V0 = at0.y * th - 0.5f;
+            for (int x = first; x < last; ++x) {
+                const float s = s0 + x * ds, t = t0 + x * dt;
+                if (s < 0 || s >= 1 || t < 0 || t >= 1) continue;
+                uint8_t* o = row + 4 * x;
+                const float fx = std::clamp(U0 + x * dU, float(x0), float(x1));
+                const float fy = std::clamp(V0 + x * dV, float(y0), float(y1));
+                const int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
+                const int jx = std::min(ix + 1, x1), jy = std::min(iy + 1, y1);
+                const float ax = fx - ix, ay = fy - iy;
+                const uint8_t* q[4] = {src + iy * pitch + 4 * ix, src + iy * pitch + 4 * jx,
+                                       src + jy * pitch + 4 * ix, src + jy * pitch + 4 * jx};
+                const float k[4] = {(1 - ax) * (1 - ay), ax * (1 - ay), (1 - ax) * ay, ax * ay};
+                float sum[4] = {0, 0, 0, 0};
+                for (int i = 0; i < 4; ++i) {
+                    const float a = k[i] * q[i][3];
+                    sum[0] += a * q[i][0], sum[1] += a * q[i][1], sum[2] += a * q[i][2];
+                    sum[3] += a;
+                }
+                if (sum[3] < 0.5f) continue;
+                const float inv = 1 / sum[3];
+                for (int i = 0; i < 3; ++i)
+                    o[i] = static_cast<uint8_t>(tint[i] * sum[i] * inv + 0.5f);
+                o[3] = static_cast<uint8_t>(std::min(255.0f, tint[3] * sum[3] + 0.5f));
+            }
+        }
+        p.texture = SDL_CreateTextureFromSurface(renderer, out);
+        SDL_FreeSurface(out);
+        if (!p.texture) return {};
+        SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);
+        SDL_QueryTexture(p.texture, nullptr, nullptr, &p.w, &p.h);
+        p.id = ++made_;
+        return p;
+    }
+
+    std::list<Entry> lru_;  // most recently drawn first
+    std::unordered_map<Key, std::list<Entry>::iterator, KeyHash> index_;
+    // Shapes asked for, this frame and (sorted) the last; vectors keep their room between frames.
+    std::vector<size_t> asked_, askedBefore_;
+    size_t bytes_ = 0;
+    size_t budget_ = 8u << 20;
+    size_t madePixels_ = 0;
+    uint64_t frame_ = 0;
+    uint64_t made_ = 0;
+};
+
+namespace {
+
+// Prepared pictures are named apart from uploads in the frame comparison.
+constexpr uint64_t kPreparedIds = uint64_t(1) << 62;
+
 }  // namespace
 
 Renderer::Renderer(SDL_Renderer* renderer) : renderer_(renderer) {
@@ -153,6 +422,8 @@ Renderer::Renderer(SDL_Renderer* renderer) : renderer_(renderer) {
         setView(frame_, design_);
     vertices_.reserve(4 * 256);
     indices_.reserve(6 * 256);
+    quads_.reserve(256);
+    if (software_) prepared_ = std::make_unique<PreparedPictures>();
 }
 
 Renderer::~Renderer() = default;
@@ -167,14 +438,35 @@ void Renderer::setView(Size framePixels, Size designSize) {
 }
 
 void Renderer::beginFrame(Color4B clear) {
-    if (!vertices_.empty() || cleared_) submit();  // a frame never closed is not lost
+    if (!quads_.empty() || !vertices_.empty() || cleared_) {  // a frame never closed is not lost
+        flushQuads();
+        submit();
+    }
     clear_ = clear;
     cleared_ = true;
+    quads_.clear();
     vertices_.clear();
     indices_.clear();
     batches_.clear();
     rawTexture_ = false;
     current_ = {};
+    if (prepared_) prepared_->beginFrame();
+}
+
+void Renderer::setPreparedBudget(size_t bytes) {
+    if (prepared_) prepared_->setBudget(bytes);
+}
+
+size_t Renderer::preparedBytes() const {
+    return prepared_ ? prepared_->bytes() : 0;
+}
+
+std::vector<Renderer::SentQuad> Renderer::lastQuads() const {
+    std::vector<SentQuad> out;
+    for (const Batch& b : lastBatches_)
+        for (int v = b.firstVertex; v < b.firstVertex + b.vertexCount; v += 4)
+            out.push_back({b.texture, b.blend, lastVertices_.data() + v});
+    return out;
 }
 
 void Renderer::drawTree(Node& root) {
@@ -215,18 +507,20 @@ void Renderer::drawQuad(const TexturePtr& texture, Rect uv, Size quadSize, const
         return;
     }
     if (mode == Blend::Normal && color.a == 255 && texture->isOpaque()) mode = Blend::Opaque;
-    drawTextured(t, uv, quadSize, world, color, flipX, flipY, mode, texture->uploadId());
+    drawTextured(t, texture.get(), uv, quadSize, world, color, flipX, flipY, mode);
 }
 
 void Renderer::drawQuad(SDL_Texture* texture, Rect uv, Size quadSize, const Affine& world,
                         Color4B color, bool flipX, bool flipY, Blend mode) {
     if (!texture || color.a == 0) return;
     rawTexture_ = true;
-    drawTextured(texture, uv, quadSize, world, color, flipX, flipY, mode, 0);
+    drawTextured(texture, nullptr, uv, quadSize, world, color, flipX, flipY, mode);
 }
 
-void Renderer::drawTextured(SDL_Texture* texture, Rect uv, Size quadSize, const Affine& world,
-                            Color4B color, bool flipX, bool flipY, Blend mode, uint64_t picture) {
+void Renderer::drawTextured(SDL_Texture* texture, const Texture* source, Rect uv, Size quadSize,
+                            const Affine& world, Color4B color, bool flipX, bool flipY,
+                            Blend mode) {
+    const uint64_t picture = source ? source->uploadId() : 0;
     const Affine m = view_ * world;
     const float w = quadSize.width, h = quadSize.height;
     // Corners counter-clockwise from the bottom left, in node space.
@@ -241,9 +535,30 @@ void Renderer::drawTextured(SDL_Texture* texture, Rect uv, Size quadSize, const 
     const SDL_BlendMode blend = mode == Blend::Additive ? SDL_BLENDMODE_ADD
                                 : mode == Blend::Opaque ? SDL_BLENDMODE_NONE
                                                         : SDL_BLENDMODE_BLEND;
+    straighten(corners);
     // SDL's blit builds its scaled copy at the full destination size: a quad far larger than
     // any screen goes the triangle way (split, or not drawn) instead.
     const bool blit = fitsABlit(corners) && makeUpright(corners, tex);
+    const bool exact =
+        blit && source &&
+        snapToTexels(corners, tex, source->uploadedWidth(), source->uploadedHeight());
+    // SDL copies an untinted picture at its own size fastest; anything else is prepared.
+    const bool white = color.r == 255 && color.g == 255 && color.b == 255 && color.a == 255;
+    // A picture about to come at a new scale (the window was resized) is drawn as it is meanwhile.
+    if ((!exact || !white) && prepared_ && source && !source->rescaling() && fitsABlit(corners)) {
+        if (const auto* p = prepared_->find(renderer_, *source, corners, tex, color)) {
+            // Drawn where the quad's first corner falls, to the nearest pixel.
+            const float x = std::round(corners[0].x - p->origin.x);
+            const float y = std::round(corners[0].y - p->origin.y);
+            const float w = float(p->w), h = float(p->h);
+            const Vec2 box[4] = {{x, y + h}, {x + w, y + h}, {x + w, y}, {x, y}};
+            const Vec2 whole[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+            ++current_.prepared;
+            push(p->texture, blend == SDL_BLENDMODE_NONE ? SDL_BLENDMODE_BLEND : blend, box, whole,
+                 Color4B{255, 255, 255, 255}, kPreparedIds + p->id);
+            return;
+        }
+    }
     const int splits = software_ ? softwareSplits(corners, texture) : 1;
     if (splits == 0) return;  // too large or not finite to draw, blit or not
     const int n = blit ? 1 : splits;
@@ -276,6 +591,91 @@ void Renderer::fillRect(Rect design, Color4B color) {
 
 void Renderer::push(SDL_Texture* texture, int blend, const Vec2 (&corners)[4], const Vec2 (&uv)[4],
                     Color4B color, uint64_t picture) {
+    ++current_.quads;
+    Quad q{texture, blend, picture, color, {}, {}, false};
+    std::copy(corners, corners + 4, q.corners);
+    std::copy(uv, uv + 4, q.uv);
+    // Opaque: no blending, or a blended fill at full alpha. Upright: every corner on the box.
+    const bool opaque =
+        blend == SDL_BLENDMODE_NONE || (!texture && blend == SDL_BLENDMODE_BLEND && color.a == 255);
+    if (opaque) {
+        const auto [lx, hx] = std::minmax({corners[0].x, corners[1].x, corners[2].x, corners[3].x});
+        const auto [ly, hy] = std::minmax({corners[0].y, corners[1].y, corners[2].y, corners[3].y});
+        q.covers = std::all_of(corners, corners + 4, [&](Vec2 p) {
+            return (p.x == lx || p.x == hx) && (p.y == ly || p.y == hy);
+        });
+    }
+    quads_.push_back(q);
+}
+
+namespace {
+
+struct PixelBox {
+    float x0, y0, x1, y1;  // whole pixels, right and bottom excluded
+    bool holds(const PixelBox& o) const {
+        return o.x0 >= x0 && o.y0 >= y0 && o.x1 <= x1 && o.y1 <= y1;
+    }
+    float area() const { return (x1 - x0) * (y1 - y0); }
+};
+
+// Every pixel a quad may touch, whichever way SDL draws it.
+PixelBox outerBox(const Vec2 (&c)[4]) {
+    const auto [lx, hx] = std::minmax({c[0].x, c[1].x, c[2].x, c[3].x});
+    const auto [ly, hy] = std::minmax({c[0].y, c[1].y, c[2].y, c[3].y});
+    return {std::floor(lx), std::floor(ly), std::ceil(hx), std::ceil(hy)};
+}
+
+// The pixels an upright rectangle surely covers. SDL draws one from its corners cut to whole
+// pixels, its size cut too: a rectangle off whole pixels may end up to two pixels short.
+PixelBox innerBox(const Vec2 (&c)[4]) {
+    const auto [lx, hx] = std::minmax({c[0].x, c[1].x, c[2].x, c[3].x});
+    const auto [ly, hy] = std::minmax({c[0].y, c[1].y, c[2].y, c[3].y});
+    const bool whole = lx == std::floor(lx) && hx == std::floor(hx) && ly == std::floor(ly) &&
+                       hy == std::floor(hy);
+    if (whole) return {lx, ly, hx, hy};
+    return {std::ceil(lx), std::ceil(ly), std::floor(hx) - 1, std::floor(hy) - 1};
+}
+
+}  // namespace
+
+void Renderer::flushQuads() {
+    // From the last quad back: one wholly inside an opaque box drawn after it is left out. The
+    // few largest boxes are enough (backgrounds, panels, full-screen cards).
+    constexpr int kBoxes = 4;
+    PixelBox boxes[kBoxes];
+    int boxCount = 0;
+    std::vector<char>& hidden = hidden_;
+    hidden.assign(quads_.size(), 0);
+    for (size_t i = quads_.size(); i-- > 0;) {
+        const Quad& q = quads_[i];
+        const PixelBox outer = outerBox(q.corners);
+        if (std::any_of(boxes, boxes + boxCount,
+                        [&](const PixelBox& b) { return b.holds(outer); })) {
+            hidden[i] = 1;
+            ++current_.hidden;
+            continue;
+        }
+        if (!q.covers) continue;
+        const PixelBox inner = innerBox(q.corners);
+        if (inner.x1 <= inner.x0 || inner.y1 <= inner.y0) continue;
+        if (boxCount < kBoxes) {
+            boxes[boxCount++] = inner;
+        } else {
+            PixelBox* smallest = std::min_element(
+                boxes, boxes + kBoxes,
+                [](const PixelBox& a, const PixelBox& b) { return a.area() < b.area(); });
+            if (smallest->area() < inner.area()) *smallest = inner;
+        }
+    }
+    for (size_t i = 0; i < quads_.size(); ++i)
+        if (!hidden[i]) send(quads_[i]);
+    quads_.clear();
+}
+
+void Renderer::send(const Quad& q) {
+    SDL_Texture* texture = q.texture;
+    const int blend = q.blend;
+    const uint64_t picture = q.picture;
     if (batches_.empty() || batches_.back().texture != texture || batches_.back().blend != blend ||
         batches_.back().picture != picture) {
         if (!batches_.empty() && batches_.back().texture != texture) ++current_.textureSwitches;
@@ -283,11 +683,11 @@ void Renderer::push(SDL_Texture* texture, int blend, const Vec2 (&corners)[4], c
                             static_cast<int>(indices_.size()), 0, picture});
         ++current_.drawCalls;
     }
-    ++current_.quads;
     const int base = batches_.back().vertexCount;
-    const SDL_Color c{color.r, color.g, color.b, color.a};
+    const SDL_Color c{q.color.r, q.color.g, q.color.b, q.color.a};
     for (int i = 0; i < 4; ++i)
-        vertices_.push_back(SDL_Vertex{{corners[i].x, corners[i].y}, c, {uv[i].x, uv[i].y}});
+        vertices_.push_back(
+            SDL_Vertex{{q.corners[i].x, q.corners[i].y}, c, {q.uv[i].x, q.uv[i].y}});
     // Split along the 1-3 diagonal: the one SDL's software renderer turns back into a blit.
     for (int i : {0, 1, 3, 1, 2, 3}) indices_.push_back(base + i);
     batches_.back().vertexCount += 4;
@@ -356,6 +756,7 @@ void Renderer::submit() {
 }
 
 bool Renderer::endFrame() {
+    flushQuads();
     const bool send = !sameAsLast();
     // Keep this frame to compare the next one with; sending empties the lists.
     lastValid_ = cleared_ && !rawTexture_;
@@ -415,6 +816,7 @@ std::string writeRgbPng(const std::string& path, int w, int h, const std::vector
 }  // namespace
 
 bool Renderer::savePng(const std::string& path, bool gameOnly) {
+    flushQuads();
     if (!vertices_.empty() || cleared_) submit();  // what was drawn so far
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) {

@@ -1,8 +1,13 @@
 // Draws node trees and plain quads on an SDL renderer with SDL_RenderGeometry, so any affine
-// transform, opacity and tint are drawn exactly. Depends on SDL2, node.h and texture.h. It does
-// not own the SDL renderer, present frames, or cull anything off screen.
+// transform, opacity and tint are drawn exactly. On SDL's software renderer a quad that would be
+// scaled or turned at every draw is drawn from a picture prepared at its shape instead, a quad
+// turned too little to see is drawn upright, and a quad wholly under an opaque one drawn later
+// is left out. Depends on SDL2, node.h and texture.h. It does not own the SDL renderer, present
+// frames, or cull anything off screen.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +23,8 @@ struct SDL_Vertex;
 struct SDL_Window;
 
 namespace eng {
+
+class PreparedPictures;
 
 // Sets the SDL hints our drawing relies on (render batching). Call before SDL_CreateRenderer.
 void configureRenderHints();
@@ -36,7 +43,9 @@ public:
     struct FrameStats {
         int drawCalls = 0;        // SDL_RenderGeometry calls
         int textureSwitches = 0;  // texture changes between consecutive quads
-        int quads = 0;            // quads drawn, fills included
+        int quads = 0;            // quads asked for, fills included
+        int hidden = 0;           // of them, left out: wholly under an opaque quad drawn later
+        int prepared = 0;         // of them, drawn from a picture prepared at their shape
         bool submitted = false;   // false: the same as the frame before, left as it was
     };
 
@@ -85,6 +94,20 @@ public:
     // Statistics of the last frame closed by endFrame.
     FrameStats lastFrame() const { return last_; }
 
+    // One quad as sent to SDL: its texture (nullptr: a fill), SDL blend mode and four corners
+    // (output pixels, with colour and uv), in drawing order.
+    struct SentQuad {
+        SDL_Texture* texture;
+        int blend;
+        SDL_Vertex const* vertices;  // four, transient: valid until the next frame begins
+    };
+    // The quads of the last frame closed by endFrame, hidden ones left out.
+    std::vector<SentQuad> lastQuads() const;
+
+    // Bytes the prepared pictures may hold; the least recently drawn go first past it.
+    void setPreparedBudget(size_t bytes);
+    size_t preparedBytes() const;
+
     // Writes the current target's pixels (everything drawn so far) as a PNG, replacing `path`
     // atomically: the whole output, or with `gameOnly` the design area alone (no bars).
     // False, with one "CAPTURE:" log line, if reading or writing fails.
@@ -103,11 +126,25 @@ private:
         bool operator==(const Batch&) const = default;
     };
 
+    // One quad of the frame being drawn, kept until the frame is sent so that quads hidden
+    // under a later opaque one can be left out.
+    struct Quad {
+        SDL_Texture* texture;
+        int blend;
+        uint64_t picture;
+        Color4B color;
+        Vec2 corners[4];
+        Vec2 uv[4];
+        bool covers;  // an opaque upright rectangle: what lies wholly under it is not seen
+    };
+
     void submit();
+    void flushQuads();
+    void send(const Quad& q);  // appends to the batches
     void push(SDL_Texture* texture, int blend, const Vec2 (&corners)[4], const Vec2 (&uv)[4],
               Color4B color, uint64_t picture);
-    void drawTextured(SDL_Texture* texture, Rect uv, Size quadSize, const Affine& world,
-                      Color4B color, bool flipX, bool flipY, Blend blend, uint64_t picture);
+    void drawTextured(SDL_Texture* texture, const Texture* source, Rect uv, Size quadSize,
+                      const Affine& world, Color4B color, bool flipX, bool flipY, Blend blend);
     bool sameAsLast() const;
     // The design area's pixels in the output, rounded to whole pixels.
     SDL_Rect drawnArea() const;
@@ -122,6 +159,8 @@ private:
     // The frame being drawn, and the one sent before it (to see whether anything changed).
     Color4B clear_{0, 0, 0, 255};
     bool cleared_ = false;  // beginFrame asked for a clear
+    std::vector<Quad> quads_;
+    std::vector<char> hidden_;  // per quad, while flushing
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     std::vector<Batch> batches_;
@@ -131,6 +170,7 @@ private:
     std::vector<Batch> lastBatches_;
     bool lastValid_ = false;
     std::vector<DrawItem> items_;  // reused between frames
+    std::unique_ptr<PreparedPictures> prepared_;  // software renderer only
 
     FrameStats current_;
     FrameStats last_;

@@ -7,8 +7,9 @@
 #include <array>
 #include <cassert>
 #include <chrono>
-#include <cstring>
+#include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <fstream>
 #include <mutex>
@@ -29,13 +30,17 @@ struct TextureShared {
     uint64_t generation = 1;
     // Files that did not decode, so a reloaded texture does not warn again.
     std::unordered_set<std::string> undecodable;
-    int reduction = 1;  // pictures are kept at 1 / reduction of their file's pixels per side
+    float keep = 1;  // pictures are kept at this share of their file's pixels per side
     uint64_t uploads = 0;
 };
 
 namespace {
 
-// A decoded picture: RGBA32 pixels at the asked reduction, or why it failed.
+// Pictures are kept as 32-bit pixels with alpha in the fourth byte in memory order (the renderer's
+// own ARGB8888 on the usual little-endian machine), so the pixel loops below read one layout.
+constexpr Uint32 kKeptFormat = SDL_PIXELFORMAT_BGRA32;
+
+// A decoded picture: pixels in the kept format at the asked scale, or why it failed.
 struct Decoded {
     SDL_Surface* surface = nullptr;
     bool opaque = false;
@@ -43,11 +48,11 @@ struct Decoded {
     std::string error;  // empty when decoded
 };
 
-// Halves a RGBA32 surface with a 2 x 2 box, weighting colour by alpha so that see-through
-// neighbours do not darken edges. Odd sides keep their last row or column.
+// Halves a surface of the kept format with a 2 x 2 box, weighting colour by alpha so that
+// see-through neighbours do not darken edges. Odd sides keep their last row or column.
 SDL_Surface* halve(SDL_Surface* src) {
     const int w = (src->w + 1) / 2, h = (src->h + 1) / 2;
-    SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, kKeptFormat);
     if (!dst) return nullptr;
     for (int y = 0; y < h; ++y) {
         const auto* row0 = static_cast<const uint8_t*>(src->pixels) + (2 * y) * src->pitch;
@@ -77,8 +82,82 @@ SDL_Surface* halve(SDL_Surface* src) {
     return dst;
 }
 
-// Reads, converts and reduces one picture file. Safe on any thread: it touches nothing shared.
-Decoded decodeFile(const std::string& path, int reduction) {
+// Which source pixels (and how much of the first and last) make one pixel of a shrunk side.
+struct Span {
+    int first, last;
+    float firstWeight, lastWeight;  // middle pixels weigh 1
+};
+
+std::vector<Span> spansFor(int from, int to) {
+    std::vector<Span> spans(static_cast<size_t>(to));
+    const double step = double(from) / to;
+    for (int i = 0; i < to; ++i) {
+        const double a = i * step, b = std::min<double>(from, (i + 1) * step);
+        Span& s = spans[i];
+        s.first = std::min(from - 1, static_cast<int>(a));
+        s.last = std::clamp(static_cast<int>(std::ceil(b)) - 1, s.first, from - 1);
+        if (s.first == s.last) {
+            s.firstWeight = s.lastWeight = static_cast<float>(b - a);
+        } else {
+            s.firstWeight = static_cast<float>(s.first + 1 - a);
+            s.lastWeight = static_cast<float>(b - s.last);
+        }
+    }
+    return spans;
+}
+
+// Shrinks a surface of the kept format to w x h, each pixel the average of the area it covers,
+// colour weighted by alpha as in halve(). One row of sums at a time: no second picture in memory.
+SDL_Surface* shrink(SDL_Surface* src, int w, int h) {
+    SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, kKeptFormat);
+    if (!dst) return nullptr;
+    const std::vector<Span> columns = spansFor(src->w, w), rows = spansFor(src->h, h);
+    const float area = static_cast<float>((double(src->w) / w) * (double(src->h) / h));
+    std::vector<float> sums(static_cast<size_t>(src->w) * 4);  // premultiplied colour, alpha
+    for (int y = 0; y < h; ++y) {
+        std::fill(sums.begin(), sums.end(), 0.0f);
+        const Span& r = rows[y];
+        for (int sy = r.first; sy <= r.last; ++sy) {
+            const float k = sy == r.first ? r.firstWeight : sy == r.last ? r.lastWeight : 1.0f;
+            const auto* in = static_cast<const uint8_t*>(src->pixels) + sy * src->pitch;
+            for (int x = 0; x < src->w; ++x) {
+                const float a = k * in[4 * x + 3];
+                float* o = &sums[4 * static_cast<size_t>(x)];
+                o[0] += a * in[4 * x];
+                o[1] += a * in[4 * x + 1];
+                o[2] += a * in[4 * x + 2];
+                o[3] += a;
+            }
+        }
+        auto* out = static_cast<uint8_t*>(dst->pixels) + y * dst->pitch;
+        for (int x = 0; x < w; ++x) {
+            const Span& c = columns[x];
+            float px[4] = {0, 0, 0, 0};
+            for (int sx = c.first; sx <= c.last; ++sx) {
+                const float k = sx == c.first ? c.firstWeight : sx == c.last ? c.lastWeight : 1.0f;
+                for (int i = 0; i < 4; ++i) px[i] += k * sums[4 * static_cast<size_t>(sx) + i];
+            }
+            uint8_t* o = out + 4 * x;
+            const float alpha = px[3] / area;
+            if (px[3] <= 0 || alpha < 0.5f) {
+                o[0] = o[1] = o[2] = o[3] = 0;
+                continue;
+            }
+            for (int i = 0; i < 3; ++i)
+                o[i] = static_cast<uint8_t>(std::min(255.0f, px[i] / px[3] + 0.5f));
+            o[3] = static_cast<uint8_t>(std::min(255.0f, alpha + 0.5f));
+        }
+    }
+    return dst;
+}
+
+// The side of a picture kept at this share of its file's side: rounded, never below 1.
+int keptSide(int side, float keep) {
+    return std::max(1, static_cast<int>(std::lround(side * double(keep))));
+}
+
+// Reads, converts and scales one picture file. Safe on any thread: it touches nothing shared.
+Decoded decodeFile(const std::string& path, float keep) {
     Decoded d;
     SDL_Surface* loaded = IMG_Load(path.c_str());
     if (!loaded) {
@@ -86,22 +165,36 @@ Decoded decodeFile(const std::string& path, int reduction) {
         return d;
     }
     SDL_Surface* s = loaded;
-    if (loaded->format->format != SDL_PIXELFORMAT_RGBA32) {
-        s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    const int w = keptSide(loaded->w, keep), h = keptSide(loaded->h, keep);
+    const bool shrinks = w < loaded->w || h < loaded->h;
+    // A picture decoded with red first and shrunk is read as it is and its small copy turned
+    // into our order after: no second full-size copy just to swap two channels.
+    const bool redFirst = shrinks && loaded->format->format == SDL_PIXELFORMAT_RGBA32;
+    if (loaded->format->format != kKeptFormat && !redFirst) {
+        s = SDL_ConvertSurfaceFormat(loaded, kKeptFormat, 0);
         SDL_FreeSurface(loaded);
         if (!s) {
             d.error = SDL_GetError();
             return d;
         }
     }
-    if (reduction == 2 && (s->w > 1 || s->h > 1)) {
-        SDL_Surface* half = halve(s);
+    if (shrinks) {
+        // An exact half (the usual case headless) takes the 2 x 2 box; any other share the area
+        // average, which gives the same pixels there.
+        const bool half = keep == 0.5f && w == (s->w + 1) / 2 && h == (s->h + 1) / 2;
+        SDL_Surface* small = half ? halve(s) : shrink(s, w, h);
         SDL_FreeSurface(s);
-        if (!half) {
-            d.error = "no memory to reduce it";
+        if (!small) {
+            d.error = "no memory to scale it";
             return d;
         }
-        s = half;
+        s = small;
+        if (redFirst) {
+            for (int y = 0; y < s->h; ++y) {
+                auto* row = static_cast<uint8_t*>(s->pixels) + y * s->pitch;
+                for (int x = 0; x < s->w; ++x) std::swap(row[4 * x], row[4 * x + 2]);
+            }
+        }
     }
     d.opaque = true;
     bool uniform = true;
@@ -114,7 +207,7 @@ Decoded decodeFile(const std::string& path, int reduction) {
             if (!d.opaque && !uniform) break;
         }
     }
-    if (uniform) d.uniform = Color4B{first[0], first[1], first[2], first[3]};
+    if (uniform) d.uniform = Color4B{first[2], first[1], first[0], first[3]};
     d.surface = s;
     return d;
 }
@@ -122,12 +215,12 @@ Decoded decodeFile(const std::string& path, int reduction) {
 }  // namespace
 
 struct DecodeJob {
-    DecodeJob(std::string p, int r) : path(std::move(p)), reduction(r) {}
+    DecodeJob(std::string p, float k) : path(std::move(p)), keep(k) {}
     ~DecodeJob() {
         if (result.surface) SDL_FreeSurface(result.surface);
     }
     const std::string path;
-    const int reduction;
+    const float keep;
     std::mutex mutex;
     std::condition_variable finished;
     bool done = false;  // guarded by mutex; result is written before it is set
@@ -177,7 +270,7 @@ private:
                 queue_.pop_front();
             }
             if (job.use_count() == 1) continue;  // its texture is gone
-            Decoded d = decodeFile(job->path, job->reduction);
+            Decoded d = decodeFile(job->path, job->keep);
             {
                 std::lock_guard lock(job->mutex);
                 job->result = std::move(d);
@@ -220,7 +313,7 @@ std::optional<Size> pngSize(const std::string& path) {
 
 // The magenta and black checker drawn for a missing or broken picture.
 SDL_Surface* makeChecker(int side) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, kKeptFormat);
     if (!s) return nullptr;
     const Uint32 magenta = SDL_MapRGBA(s->format, 255, 0, 255, 255);
     const Uint32 black = SDL_MapRGBA(s->format, 0, 0, 0, 255);
@@ -256,16 +349,16 @@ bool Texture::ownerAlive() const {
 }
 
 SDL_Surface* Texture::decode() {
-    const int reduction = shared_->reduction;
+    const float keep = shared_->keep;
     Decoded d;
-    if (job_ && job_->reduction == reduction) {
+    if (job_ && job_->keep == keep) {
         std::unique_lock lock(job_->mutex);
         job_->finished.wait(lock, [this] { return job_->done; });
         d = std::exchange(job_->result, Decoded{});
     }
     const bool tried = d.surface || !d.error.empty();
     if (!tried && !placeholder_ && !failed_ && !shared_->undecodable.contains(path_))
-        d = decodeFile(path_, reduction);
+        d = decodeFile(path_, keep);
     job_.reset();
     if (d.surface) {
         opaque_ = d.opaque;
@@ -282,12 +375,15 @@ SDL_Surface* Texture::decode() {
     }
     opaque_ = true;
     uniform_.reset();
-    return makeChecker(static_cast<int>(kPlaceholderDesignSide * scale_) / reduction);
+    return makeChecker(keptSide(static_cast<int>(kPlaceholderDesignSide * scale_), keep));
 }
 
 void Texture::decodeAhead(PictureLoader& loader) {
-    if (placeholder_ || failed_ || job_ || (texture_ && ownerAlive())) return;
-    job_ = std::make_shared<DecodeJob>(path_, shared_->reduction);
+    if (placeholder_ || failed_) return;
+    const float keep = shared_->keep;
+    if (job_ && job_->keep == keep) return;
+    if (texture_ && ownerAlive() && keptAt_ == keep) return;
+    job_ = std::make_shared<DecodeJob>(path_, keep);  // a job at an older scale is dropped
     loader.add(job_);
 }
 
@@ -297,19 +393,73 @@ bool Texture::decodedAhead() const {
     return job_->done;
 }
 
+bool Texture::rescaling() const {
+    return job_ && texture_ && ownerAlive() && keptAt_ != job_->keep;
+}
+
+const uint8_t* Texture::pixels(int& pitch) const {
+    if (!readable_ || !ownerAlive()) return nullptr;
+    pitch = readablePitch_;
+    return readable_;
+}
+
 SDL_Texture* Texture::sdlTexture(SDL_Renderer* renderer) {
     assert(renderer);
     const bool alive = ownerAlive();
-    if (texture_ && alive && owner_ == renderer && reducedBy_ == shared_->reduction) return texture_;
-    // Moving to another renderer: free the old copy while its renderer still exists.
-    if (texture_ && alive) SDL_DestroyTexture(texture_);
+    if (texture_ && alive && owner_ == renderer) {
+        if (keptAt_ == shared_->keep) return texture_;
+        // Prepared again at the new scale on the loader: this one is drawn until it is ready.
+        if (job_ && job_->keep == shared_->keep) return texture_;
+    }
+    return upload(renderer, nullptr);
+}
+
+SDL_Texture* Texture::upload(SDL_Renderer* renderer, SDL_Surface* surface) {
+    // Moving to another renderer, or to another scale: free the old copy while its renderer
+    // still exists.
+    if (texture_ && ownerAlive()) SDL_DestroyTexture(texture_);
     texture_ = nullptr;
     owner_ = nullptr;
+    readable_ = nullptr;
+    uploadedW_ = uploadedH_ = 0;
 
-    reducedBy_ = shared_->reduction;
-    SDL_Surface* surface = decode();
+    keptAt_ = shared_->keep;
+    if (!surface) surface = decode();
     if (!surface) return nullptr;
-    texture_ = SDL_CreateTextureFromSurface(renderer, surface);
+    // In the renderer's own format when it takes ours (SDL then copies rows as they are); a
+    // software renderer gets a streaming texture, whose pixels it keeps readable for turning.
+    SDL_RendererInfo info{};
+    const bool known = SDL_GetRendererInfo(renderer, &info) == 0;
+    const bool software = known && (info.flags & SDL_RENDERER_SOFTWARE);
+    Uint32 format = kKeptFormat;
+    if (known && info.num_texture_formats > 0 &&
+        std::find(info.texture_formats, info.texture_formats + info.num_texture_formats,
+                  kKeptFormat) == info.texture_formats + info.num_texture_formats) {
+        format = info.texture_formats[0];
+        for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
+            if (SDL_ISPIXELFORMAT_ALPHA(info.texture_formats[i])) {
+                format = info.texture_formats[i];
+                break;
+            }
+        }
+    }
+    if (format != surface->format->format) {
+        SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, format, 0);
+        SDL_FreeSurface(surface);
+        surface = converted;
+        if (!surface) {
+            logLine("TEXTURE: cannot convert picture '" + name_ + "' (" + SDL_GetError() + ")");
+            return nullptr;
+        }
+    }
+    texture_ = SDL_CreateTexture(renderer, format,
+                                 software ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC,
+                                 surface->w, surface->h);
+    if (texture_ && SDL_UpdateTexture(texture_, nullptr, surface->pixels, surface->pitch) != 0) {
+        SDL_DestroyTexture(texture_);
+        texture_ = nullptr;
+    }
+    const int w = surface->w, h = surface->h;
     SDL_FreeSurface(surface);
     if (!texture_) {
         logLine("TEXTURE: cannot upload picture '" + name_ + "' (" + SDL_GetError() + ")");
@@ -317,8 +467,20 @@ SDL_Texture* Texture::sdlTexture(SDL_Renderer* renderer) {
     }
     SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture_, SDL_ScaleModeLinear);
+    if (software && format == kKeptFormat) {
+        // SDL's software texture is a surface of its own: locking shows its pixels in place.
+        void* p = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(texture_, nullptr, &p, &pitch) == 0) {
+            SDL_UnlockTexture(texture_);
+            readable_ = static_cast<const uint8_t*>(p);
+            readablePitch_ = pitch;
+        }
+    }
     owner_ = renderer;
     uploadedIn_ = shared_->generation;
+    uploadedW_ = w;
+    uploadedH_ = h;
     uploadId_ = ++shared_->uploads;
     return texture_;
 }
@@ -330,12 +492,28 @@ TextureCache::TextureCache(const Files& files, float contentScale)
 
 TextureCache::~TextureCache() = default;
 
-void TextureCache::setReduction(int n) {
-    assert(n == 1 || n == 2);
-    shared_->reduction = n;
+void TextureCache::setPixelScale(float keep) {
+    assert(keep > 0 && keep <= 1);
+    if (keep == shared_->keep) return;
+    shared_->keep = keep;
+    if (!loader_) return;  // prepared again when next drawn
+    // Everything held is prepared again behind the pictures on screen, which stay until then.
+    for (auto& [name, texture] : cache_) {
+        if (texture->isPlaceholder()) continue;
+        const bool queued = texture->job_ != nullptr;
+        texture->decodeAhead(*loader_);
+        if (!queued && texture->job_) ahead_.push_back(texture);
+    }
 }
 
-int TextureCache::reduction() const { return shared_->reduction; }
+float TextureCache::pixelScale() const {
+    return shared_->keep;
+}
+
+float TextureCache::pixelScaleFor(float pixelsPerDesignUnit) const {
+    assert(pixelsPerDesignUnit > 0);
+    return std::min(1.0f, pixelsPerDesignUnit / scale_);
+}
 
 void TextureCache::setDecodeAhead(bool on) {
     if (on == static_cast<bool>(loader_)) return;
@@ -366,7 +544,7 @@ size_t TextureCache::uploadDecoded(SDL_Renderer* renderer, double budgetSeconds)
             ++waiting;
             return false;
         }
-        t->sdlTexture(renderer);
+        t->upload(renderer, nullptr);  // takes the decode, replacing an upload at an older scale
         uploaded = true;
         return true;
     });

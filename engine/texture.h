@@ -1,7 +1,9 @@
 // Pictures by name and the texture cache. Depends on files.h and SDL2 (SDL_image for decoding).
-// Pictures are rasterised at the content scale (2) and measured in design units here; a missing
-// picture becomes a visible placeholder, never an error. Pixels are decoded on first draw, or
-// ahead on the cache's loader threads; uploads to the renderer happen on the main thread only.
+// Pictures are rasterised at the content scale (2) and measured in design units here; each is
+// kept at the size the window draws it (the cache's pixel scale, never above its file's size),
+// in the renderer's pixel format. A missing picture becomes a visible placeholder, never an
+// error. Pixels are decoded and scaled on first draw, or ahead on the cache's loader threads;
+// uploads to the renderer happen on the main thread only.
 #pragma once
 
 #include <cstdint>
@@ -54,14 +56,25 @@ public:
     // Names the current upload: another upload (even at a reused address) has another id.
     uint64_t uploadId() const { return uploadId_; }
     // The GPU texture for this renderer, decoded and uploaded on first use (blended, smoothly
-    // scaled), at the cache's reduction. A file that cannot be decoded is logged once and drawn
-    // as the placeholder; nullptr only if the renderer refuses the upload. Waits for a decode
-    // still running ahead. Transient: do not keep past the frame.
+    // scaled), at the cache's pixel scale. A file that cannot be decoded is logged once and
+    // drawn as the placeholder; nullptr only if the renderer refuses the upload. Waits for a
+    // decode still running ahead, unless an upload at an older scale can be drawn meanwhile.
+    // Transient: do not keep past the frame.
     SDL_Texture* sdlTexture(SDL_Renderer* renderer);
-    // Starts decoding on the loader now, unless already uploaded or decoding.
+    // Pixel size of the current upload (0 x 0 before the first).
+    int uploadedWidth() const { return uploadedW_; }
+    int uploadedHeight() const { return uploadedH_; }
+    // Starts decoding on the loader now at the cache's pixel scale, unless already uploaded or
+    // decoding at it.
     void decodeAhead(PictureLoader& loader);
     // True while a decode started ahead has finished and its upload is still to be done.
     bool decodedAhead() const;
+    // True while the picture is decoded again at a new pixel scale behind its current upload.
+    bool rescaling() const;
+    // The uploaded pixels (32-bit, alpha in the fourth byte, straight), on a software renderer
+    // only, where uploads are kept readable; nullptr elsewhere. Transient: valid until the
+    // texture is uploaded again.
+    const uint8_t* pixels(int& pitch) const;
 
 private:
     std::string name_;
@@ -77,11 +90,15 @@ private:
     std::shared_ptr<TextureShared> shared_;
     std::shared_ptr<DecodeJob> job_;  // a decode started ahead, until its upload
     uint64_t uploadedIn_ = 0;  // the renderer generation texture_ belongs to
-    int reducedBy_ = 1;        // the reduction texture_ was uploaded at
+    float keptAt_ = 0;         // the pixel scale texture_ was uploaded at
+    int uploadedW_ = 0, uploadedH_ = 0;
     uint64_t uploadId_ = 0;
+    const uint8_t* readable_ = nullptr;  // the software upload's own pixels
+    int readablePitch_ = 0;
 
     bool ownerAlive() const;
     SDL_Surface* decode();
+    SDL_Texture* upload(SDL_Renderer* renderer, SDL_Surface* surface);
 };
 
 using TexturePtr = std::shared_ptr<Texture>;
@@ -103,10 +120,14 @@ public:
     size_t size() const { return cache_.size(); }
     float contentScale() const { return scale_; }
 
-    // Keeps pictures at 1 / n of their file's pixels per side (1 or 2); pictures already
-    // uploaded at another reduction are uploaded again when next drawn.
-    void setReduction(int n);
-    int reduction() const;
+    // Keeps pictures at this share of their file's pixels per side, in (0, 1]: the window's
+    // pixels per design unit over the content scale, capped at 1. Pictures already uploaded at
+    // another scale are prepared again: on the loader threads while the old upload is drawn
+    // when decoding ahead, else when next drawn.
+    void setPixelScale(float keep);
+    float pixelScale() const;
+    // The kept share for a frame of this many pixels per design unit (capped at 1).
+    float pixelScaleFor(float pixelsPerDesignUnit) const;
     // On: every picture asked for from now on starts decoding at once on loader threads, so it
     // is ready before it is first drawn. Off (the default): pictures decode on first draw.
     void setDecodeAhead(bool on);

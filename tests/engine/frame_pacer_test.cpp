@@ -241,7 +241,10 @@ TEST(PacedLoop, AWindowOnAnUnevenClockTracesLikeHeadless) {
         c.keepTrace = true;  // the traces are compared below
         c.wallClock = clock.wall();
         Engine engine(c);
-        EXPECT_EQ(engine.textures().reduction(), 2);  // a 640 x 960 window: pictures at half
+        // Pictures are kept at the window's pixels (they are drawn at twice the design size).
+        const Size frame = engine.frameSize();
+        EXPECT_FLOAT_EQ(engine.textures().pixelScale(),
+                        std::min(1.0f, std::min(frame.width / 640, frame.height / 960) / 2));
         playThreeScenes(engine);
         engine.onFrame = [&] {
             const uint64_t k = engine.frames();

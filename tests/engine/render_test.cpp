@@ -852,3 +852,230 @@ TEST_F(RenderTest, AFrameLikeTheOneBeforeIsNotSentAgain) {
     EXPECT_TRUE(renderer_->lastFrame().submitted);
     EXPECT_TRUE(near(at(grab(), {2, 2}), kBlue));
 }
+
+// ------------------------------------------------------------------ prepared pictures, hiding
+
+namespace {
+
+// Pixels of two frames differing by more than `by` in any channel.
+int differing(const Frame& a, const Frame& b, int by) {
+    int n = 0;
+    for (size_t i = 0; i < a.px.size(); i += 4)
+        for (size_t k = 0; k < 3; ++k)
+            if (std::abs(int(a.px[i + k]) - int(b.px[i + k])) > by) {
+                ++n;
+                break;
+            }
+    return n;
+}
+
+}  // namespace
+
+TEST_F(RenderTest, TurnedQuadsDrawFromAPreparedPictureAsTheTrianglesDraw) {
+    auto tex = quadrants(48);  // 24 x 24 design: 48 x 48 target pixels
+    const struct {
+        float rotation;
+        bool flip;
+        int prepared;  // in the second frame of the same shape
+    } cases[] = {{0.2f, false, 0}, {10, false, 1}, {33, false, 1}, {90, false, 1}, {200, true, 1}};
+    auto upright = Sprite::create(tex);
+    upright->setPosition(20, 30);
+    drawFrame(*upright);
+    const Frame straight = grab();
+    for (const auto& c : cases) {
+        SCOPED_TRACE("rotation " + std::to_string(c.rotation));
+        auto sprite = Sprite::create(tex);
+        sprite->setPosition(20, 30);
+        sprite->setRotation(c.rotation);
+        sprite->setFlippedX(c.flip);
+        drawFrame(*sprite);
+        EXPECT_EQ(renderer_->lastFrame().prepared, 0) << "a shape is prepared once it holds";
+        const Frame triangles = grab();
+        drawFrame(*sprite);
+        EXPECT_EQ(renderer_->lastFrame().prepared, c.prepared);
+        const Frame prepared = grab();
+        if (c.prepared == 0) {
+            // Turned too little to see: drawn upright, the same pixels as not turned at all.
+            EXPECT_EQ(differing(triangles, straight, 0), 0);
+            EXPECT_EQ(differing(prepared, straight, 0), 0);
+            continue;
+        }
+        // Only edges (the quad's and its colours') may fall on other pixels: a quad at half a
+        // pixel off, mirrored or turned the wrong way would differ over much of its 2304 pixels.
+        EXPECT_LE(differing(prepared, triangles, 100), 48 * 4);
+        // Each quarter's middle holds its colour: the picture is turned the right way round.
+        const float r = c.rotation * 3.14159265f / 180;
+        const struct {
+            Vec2 offset;  // design units from the centre, before turning
+            Color4B colour;
+        } quarters[] = {{{-6, 6}, c.flip ? kGreen : kRed},
+                        {{6, 6}, c.flip ? kRed : kGreen},
+                        {{-6, -6}, c.flip ? kWhite : kBlue},
+                        {{6, -6}, c.flip ? kBlue : kWhite}};
+        for (const auto& q : quarters) {
+            const Vec2 turned{q.offset.x * std::cos(r) + q.offset.y * std::sin(r),
+                              -q.offset.x * std::sin(r) + q.offset.y * std::cos(r)};
+            EXPECT_TRUE(near(at(prepared, Vec2{20, 30} + turned), q.colour, 8));
+        }
+    }
+}
+
+TEST_F(RenderTest, ScaledOrTintedQuadsArePreparedOnlyOnceTheirLookHolds) {
+    auto tex = quadrants(32);
+    const struct {
+        const char* name;
+        std::function<void(Sprite&, int)> set;  // by frame
+        std::vector<int> prepared;
+        int differ = 0;  // pixels the prepared picture may show otherwise than SDL does
+    } cases[] = {
+        // Some 19 pixels a side: its edges and where its colours meet.
+        {"held at 0.6", [](Sprite& s, int) { s.setScale(0.6f); }, {0, 1, 1}, 6 * 20},
+        {"growing every frame", [](Sprite& s, int i) { s.setScale(0.7f + 0.05f * i); }, {0, 0, 0}},
+        {"its own size", [](Sprite&, int) {}, {0, 0, 0}},
+        {"tinted and faded",
+         [](Sprite& s, int) {
+             s.setColor({255, 128, 64});
+             s.setOpacity(160);
+         },
+         {0, 1, 1},
+         0},
+        {"fading every frame",
+         [](Sprite& s, int i) { s.setOpacity(uint8_t(250 - 20 * i)); },
+         {0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto sprite = Sprite::create(tex);
+        sprite->setPosition(20, 30);
+        Frame first;
+        for (size_t i = 0; i < c.prepared.size(); ++i) {
+            c.set(*sprite, static_cast<int>(i));
+            drawFrame(*sprite);
+            EXPECT_EQ(renderer_->lastFrame().prepared, c.prepared[i]) << "frame " << i;
+            if (i == 0) first = grab();
+        }
+        // Prepared or not, the picture looks as SDL draws it.
+        if (c.prepared.back() == 1) {
+            EXPECT_LE(differing(grab(), first, 2), c.differ);
+        }
+    }
+}
+
+TEST_F(RenderTest, PreparedPicturesKeepToTheirBudgetLettingTheLeastRecentlyDrawnGo) {
+    auto tex = quadrants(16);
+    auto sprite = Sprite::create(tex);
+    sprite->setPosition(20, 30);
+    const auto drawAt = [&](float rotation) {
+        sprite->setRotation(rotation);
+        drawFrame(*sprite);
+        return renderer_->lastFrame().prepared;
+    };
+    // Three shapes whose pictures are the same size (their boxes match).
+    const float a = 10, b = -10, c = 170;
+    drawAt(a);
+    ASSERT_EQ(drawAt(a), 1);
+    const size_t one = renderer_->preparedBytes();
+    ASSERT_GT(one, 0u);
+    renderer_->setPreparedBudget(2 * one + one / 2);  // room for two
+    drawAt(b);
+    drawAt(b);
+    EXPECT_EQ(drawAt(a), 1) << "still kept";  // a is now the most recently drawn
+    drawAt(c);
+    drawAt(c);
+    drawAt(c);
+    EXPECT_EQ(renderer_->preparedBytes(), 2 * one);
+    EXPECT_EQ(drawAt(a), 1) << "kept: b was the least recently drawn";
+    EXPECT_EQ(drawAt(b), 0) << "let go, prepared again only once it holds";
+    EXPECT_EQ(drawAt(b), 1);
+    const Frame withRoom = grab();
+    // No budget at all: the picture of the frame drawing it is never taken from under it.
+    renderer_->setPreparedBudget(0);
+    EXPECT_EQ(drawAt(b), 1);
+    EXPECT_EQ(differing(grab(), withRoom, 0), 0);
+}
+
+TEST_F(RenderTest, AQuadWhollyUnderAnOpaqueQuadDrawnLaterIsLeftOut) {
+    auto under = solid("under", 8, 8, kRed);  // 4 x 4 design
+    auto cover = picture("cover", 20, 20, [](int x, int) { return x < 10 ? kBlue : kGreen; });
+    auto glass = picture("glass", 20, 20, [](int x, int) {
+        return x < 10 ? Color4B{0, 0, 255, 200} : kGreen;
+    });
+    const struct {
+        const char* name;
+        TexturePtr top;
+        Vec2 underAt;
+        float topRotation;
+        uint8_t topOpacity;
+        int hidden;
+    } cases[] = {
+        {"wholly under", cover, {20, 30}, 0, 255, 1},
+        {"poking out a unit", cover, {20 + 4, 30}, 0, 255, 0},
+        {"a pixel out on the left", cover, {16.5f, 30}, 0, 255, 0},
+        {"a pixel out at the top", cover, {20, 33.5f}, 0, 255, 0},
+        {"under a see-through picture", glass, {20, 30}, 0, 255, 0},
+        {"under a faded cover", cover, {20, 30}, 0, 200, 0},
+        {"under a turned cover", cover, {20, 30}, 30, 255, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto root = Node::create();
+        auto bottom = Sprite::create(under);
+        bottom->setPosition(c.underAt);
+        auto top = Sprite::create(c.top);
+        top->setPosition(20, 30);  // 10 x 10 design about the centre: 15 to 25 across
+        top->setRotation(c.topRotation);
+        top->setOpacity(c.topOpacity);
+        root->addChild(bottom);
+        root->addChild(top);
+        drawFrame(*root);
+        EXPECT_EQ(renderer_->lastFrame().quads, 2);
+        EXPECT_EQ(renderer_->lastFrame().hidden, c.hidden);
+        EXPECT_EQ(renderer_->lastQuads().size(), size_t(2 - c.hidden));
+        const Frame f = grab();
+        if (c.hidden) {
+            EXPECT_TRUE(near(at(f, {18, 30}), kBlue));
+        }
+        if (std::string(c.name) == "poking out a unit") {
+            EXPECT_TRUE(near(at(f, {25.5f, 30}), kRed));
+        }
+    }
+    // A fill drawn after covers too; one drawn before hides nothing.
+    auto bottom = Sprite::create(under);
+    bottom->setPosition(20, 30);
+    renderer_->beginFrame(kBack);
+    renderer_->drawTree(*bottom);
+    renderer_->fillRect({{10, 20}, {20, 20}}, kYellow);
+    renderer_->endFrame();
+    EXPECT_EQ(renderer_->lastFrame().hidden, 1);
+    renderer_->beginFrame(kBack);
+    renderer_->fillRect({{10, 20}, {20, 20}}, kYellow);
+    renderer_->drawTree(*bottom);
+    renderer_->endFrame();
+    EXPECT_EQ(renderer_->lastFrame().hidden, 0);
+    EXPECT_TRUE(near(at(grab(), {20, 30}), kRed));
+}
+
+TEST_F(RenderTest, AQuadWithinAPixelOfItsPictureSizeCopiesThePictureUnscaled) {
+    // 1.95 pixels a design unit: the 16-pixel picture (8 units) would be drawn 15.6 wide.
+    renderer_->setView({78, 117}, {kDesignW, kDesignH});
+    auto tex = quadrants(16);
+    auto sprite = Sprite::create(tex);
+    sprite->setPosition(20.1f, 30.2f);
+    drawFrame(*sprite);
+    const Frame f = grab();
+    int counts[4] = {0, 0, 0, 0};
+    int mixed = 0;
+    const Color4B colours[4] = {kRed, kGreen, kBlue, kWhite};
+    for (int y = 0; y < 117; ++y)
+        for (int x = 0; x < 78; ++x) {
+            const Color4B c = f.at(x, y);
+            const auto* hit =
+                std::find_if(colours, colours + 4, [&](Color4B k) { return near(c, k); });
+            if (hit != colours + 4)
+                ++counts[hit - colours];
+            else if (!near(c, kBack))
+                ++mixed;
+        }
+    EXPECT_EQ(mixed, 0) << "no pixel of two colours mixed: nothing was scaled";
+    for (int n : counts) EXPECT_EQ(n, 64);
+}

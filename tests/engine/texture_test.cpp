@@ -324,7 +324,7 @@ TEST_F(TextureTest, HalvedPicturesAverageByCoverageAndKeepTheirDesignSize) {
              {{255, 0, 0, 255}, {255, 0, 0, 255}, {0, 0, 255, 255},
               {255, 0, 0, 255}, {0, 0, 0, 0}, {0, 0, 255, 128}});
     TextureCache cache(*files_);
-    cache.setReduction(2);
+    cache.setPixelScale(0.5f);
     TexturePtr t = cache.get("half.png");
     Canvas canvas(2, 1);
     SDL_Texture* sdl = t->sdlTexture(canvas.renderer);
@@ -343,7 +343,7 @@ TEST_F(TextureTest, HalvedPicturesAverageByCoverageAndKeepTheirDesignSize) {
     EXPECT_NEAR(right.b, 255 * 191 / 255, 1);  // (255 + 128) / 2 cover of blue
 
     // Back to full size: uploaded again when next drawn.
-    cache.setReduction(1);
+    cache.setPixelScale(1);
     SDL_QueryTexture(t->sdlTexture(canvas.renderer), nullptr, nullptr, &w, &h);
     EXPECT_EQ(w, 3);
 }
@@ -412,4 +412,99 @@ TEST_F(TextureTest, APictureOutlivingItsCacheStillDraws) {
     }
     canvas.draw(kept->sdlTexture(canvas.renderer));
     EXPECT_EQ(canvas.at(0, 0).g, 200);
+}
+
+TEST_F(TextureTest, PicturesAreKeptAtThePixelScaleAveragingTheAreaTheyCover) {
+    // Two red pixels and a blue one: at two thirds each kept pixel covers one and a half.
+    writePng("row.png", 3, 1, {{255, 0, 0, 255}, {255, 0, 0, 255}, {0, 0, 255, 255}});
+    writePlain("plain.png", 6, 3);
+    const struct {
+        const char* name;
+        float keep;
+        int w, h;
+    } cases[] = {{"plain.png", 1, 6, 3},
+                 {"plain.png", 0.5f, 3, 2},
+                 {"plain.png", 2 / 3.0f, 4, 2},
+                 {"plain.png", 0.01f, 1, 1},
+                 {"row.png", 2 / 3.0f, 2, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.keep));
+        TextureCache cache(*files_);
+        cache.setPixelScale(c.keep);
+        TexturePtr t = cache.get(c.name);
+        Canvas canvas(c.w, c.h);
+        SDL_Texture* sdl = t->sdlTexture(canvas.renderer);
+        ASSERT_NE(sdl, nullptr);
+        int w = 0, h = 0;
+        SDL_QueryTexture(sdl, nullptr, nullptr, &w, &h);
+        EXPECT_EQ(w, c.w);
+        EXPECT_EQ(h, c.h);
+        EXPECT_EQ(t->uploadedWidth(), c.w);
+        EXPECT_EQ(t->designSize().width, t->pixelSize().width / 2);  // measured from the file
+        canvas.draw(sdl);
+        if (std::string(c.name) == "row.png") {
+            const Pixel left = canvas.at(0, 0), right = canvas.at(1, 0);
+            EXPECT_EQ((std::vector<int>{left.r, left.g, left.b}), (std::vector<int>{255, 0, 0}));
+            // Half a red pixel and a whole blue one.
+            EXPECT_NEAR(right.r, 85, 1);
+            EXPECT_NEAR(right.b, 170, 1);
+        } else {
+            const Pixel p = canvas.at(c.w - 1, c.h - 1);
+            EXPECT_EQ((std::vector<int>{p.r, p.g, p.b}), (std::vector<int>{10, 20, 30}));
+        }
+    }
+}
+
+TEST_F(TextureTest, ANewPixelScaleIsPreparedBehindTheUploadOnScreen) {
+    writePlain("wide.png", 8, 4);
+    Canvas canvas(8, 4);
+    for (const bool ahead : {true, false}) {
+        SCOPED_TRACE(ahead ? "decoding ahead" : "decoding in place");
+        TextureCache cache(*files_);
+        cache.setDecodeAhead(ahead);
+        TexturePtr t = cache.get("wide.png");
+        SDL_Texture* full = t->sdlTexture(canvas.renderer);
+        ASSERT_NE(full, nullptr);
+        EXPECT_EQ(t->uploadedWidth(), 8);
+        cache.setPixelScale(0.5f);
+        if (ahead) {
+            // The old upload is still what is drawn until the per-frame upload swaps it.
+            EXPECT_EQ(t->sdlTexture(canvas.renderer), full);
+            EXPECT_EQ(t->uploadedWidth(), 8);
+            EXPECT_TRUE(t->rescaling());
+            size_t left = 1;
+            for (int guard = 0; left > 0 && guard < 10000000; ++guard) {
+                left = cache.uploadDecoded(canvas.renderer, 1);
+                std::this_thread::yield();
+            }
+            EXPECT_EQ(left, 0u);
+        }
+        SDL_Texture* half = t->sdlTexture(canvas.renderer);
+        ASSERT_NE(half, nullptr);
+        EXPECT_EQ(t->uploadedWidth(), 4);
+        EXPECT_EQ(t->uploadedHeight(), 2);
+        EXPECT_FALSE(t->rescaling());
+        int w = 0;
+        SDL_QueryTexture(half, nullptr, nullptr, &w, nullptr);
+        EXPECT_EQ(w, 4);
+    }
+}
+
+TEST_F(TextureTest, SoftwareUploadsAreInTheRenderersFormatAndReadable) {
+    writePng("two.png", 2, 1, {{200, 100, 50, 255}, {10, 20, 30, 128}});
+    TextureCache cache(*files_);
+    TexturePtr t = cache.get("two.png");
+    Canvas canvas(2, 1);
+    SDL_Texture* sdl = t->sdlTexture(canvas.renderer);
+    ASSERT_NE(sdl, nullptr);
+    Uint32 format = 0;
+    SDL_QueryTexture(sdl, &format, nullptr, nullptr, nullptr);
+    EXPECT_EQ(format, SDL_PIXELFORMAT_BGRA32);  // the software renderer's own ARGB8888
+    int pitch = 0;
+    const uint8_t* px = t->pixels(pitch);
+    ASSERT_NE(px, nullptr);
+    EXPECT_GE(pitch, 8);
+    EXPECT_EQ((std::vector<int>{px[0], px[1], px[2], px[3]}),
+              (std::vector<int>{50, 100, 200, 255}));
+    EXPECT_EQ((std::vector<int>{px[4], px[5], px[6], px[7]}), (std::vector<int>{30, 20, 10, 128}));
 }
