@@ -4,12 +4,14 @@
   floors.py [--root DIR]          prints each folder with its files and lines, its floor, the
                                   include arrows between folders, the arrows that run both ways
                                   and the includes that run up a floor
-  floors.py --check [--root DIR]  fails when an include runs up a floor (other than the scene
-                                  registry's table of scenes), a folder of code has no floor, an
-                                  include names no file of the tree, or a bare name reaches into
-                                  another folder than the engine's or the kit's
+  floors.py --check [--root DIR]  fails when an include or a library's link runs up a floor
+                                  (other than the scene registry's table of scenes), a folder of
+                                  code has no floor, an include names no file of the tree, or a
+                                  bare name reaches into another folder than the engine's or the
+                                  kit's
 
-Each folder is one floor and may include only its own floor and the ones below. Headers of
+Each folder is one floor and may include only its own floor and the ones below; the libraries
+its CMakeLists.txt makes link only libraries of the floors below. Headers of
 another folder are included by their path from the top ("host/host_bridge.h"); only the
 engine's and the kit's are included by their bare names. Reads the tree only.
 """
@@ -28,7 +30,10 @@ NOT_CODE = {"android", "bench", "content", "docs", "packaging", "po", "tests", "
 BARE_FOLDERS = ["engine", "kit"]
 # The one include allowed to run up: the registry's table names every scene.
 UPWARD_ALLOWED = [("menus/scene_registry.cpp", "scenes")]
+LINK_UPWARD_ALLOWED = [("menus", "scenes")]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+ADD_LIBRARY = re.compile(r"\badd_library\(\s*([\w-]+)")
+LINK = re.compile(r"\btarget_link_libraries\(\s*([\w-]+)([^)]*)\)")
 SOURCE_EXT = (".cpp", ".h")
 
 
@@ -101,8 +106,35 @@ def analyse(root):
     return files, arrows, upward, unresolved, bare
 
 
+def strip_comments(text):
+    return re.sub(r"#[^\n]*", "", text)
+
+
+def links(root, folders):
+    """[(folder, library, linked folder, linked library)] between the libraries of the folders."""
+    made, texts = {}, {}
+    for folder in folders:
+        path = os.path.join(root, folder, "CMakeLists.txt")
+        if os.path.exists(path):
+            with open(path, encoding="utf-8") as f:
+                texts[folder] = strip_comments(f.read())
+            for lib in ADD_LIBRARY.findall(texts[folder]):
+                made[lib] = folder
+    out = []
+    for folder, text in texts.items():
+        for lib, rest in LINK.findall(text):
+            if made.get(lib) != folder:
+                continue  # an executable, or another folder's target
+            for other in rest.split():
+                there = made.get(other)
+                if there is not None and there != folder:
+                    out.append((folder, lib, there, other))
+    return out
+
+
 def report(root):
     files, arrows, upward, unresolved, bare = analyse(root)
+    link_arrows = links(root, sorted({folder_of(p) for p in files}))
     folders = defaultdict(lambda: [0, 0])
     for path, (lines, _) in files.items():
         folders[folder_of(path)][0] += 1
@@ -122,7 +154,16 @@ def report(root):
     out.append("includes that run up a floor:" + ("" if upward else " none"))
     for src, target, allowed in sorted(upward):
         out.append(f"  {src} -> {target}" + (" (the registry's table of scenes)" if allowed else ""))
-    return out, files, upward, unresolved, bare
+    out.append("library links (library -> the libraries of other folders it links):")
+    by_lib = defaultdict(list)
+    for folder, lib, there, other in link_arrows:
+        by_lib[(folder, lib)].append(other)
+    for (folder, lib), others in sorted(by_lib.items(), key=lambda kv: order.index(kv[0][0])):
+        out.append(f"  {lib} ({folder}/) -> {' '.join(others)}")
+    link_up = [(f, lib, t, o) for f, lib, t, o in link_arrows
+               if floor_of(f) is not None and floor_of(t) is not None and floor_of(t) > floor_of(f)
+               and (f, t) not in LINK_UPWARD_ALLOWED]
+    return out, files, upward, unresolved, bare, link_up
 
 
 def main(argv):
@@ -130,7 +171,7 @@ def main(argv):
     parser.add_argument("--root", default=REPO, help="the tree to read (default: this one)")
     parser.add_argument("--check", action="store_true", help="fail on a fault; print only faults")
     args = parser.parse_args(argv[1:])
-    out, files, upward, unresolved, bare = report(args.root)
+    out, files, upward, unresolved, bare, link_up = report(args.root)
     if not args.check:
         print("\n".join(out))
         return 0
@@ -138,6 +179,7 @@ def main(argv):
     faults += [f"{f}/: a folder of code on no floor"
                for f in sorted({folder_of(p) for p in files}) if floor_of(f) is None]
     faults += unresolved + bare
+    faults += [f"{f}/CMakeLists.txt: {lib} links {o} of {t}/, a floor up" for f, lib, t, o in link_up]
     for fault in faults:
         print("FLOORS: " + fault, file=sys.stderr)
     return 1 if faults else 0

@@ -8,8 +8,15 @@ import unittest
 
 FLOORS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "floors.py")
 
-# A tree that keeps every rule: each file and what it includes.
+# A tree that keeps every rule: each file and what it includes (or a CMakeLists.txt's text).
 GOOD = {
+    "kit/CMakeLists.txt": "add_library(kit STATIC a.cpp)\ntarget_link_libraries(kit PUBLIC host)\n",
+    "promo/CMakeLists.txt": "add_library(promo STATIC a.cpp)\ntarget_link_libraries(promo PUBLIC kit)\n",
+    "menus/CMakeLists.txt": "add_library(menus STATIC a.cpp)\n"
+                            "target_link_libraries(menus PUBLIC promo)\n"
+                            "target_link_libraries(menus PRIVATE scenes)  # the registry\n",
+    "scenes/CMakeLists.txt": "add_library(scenes STATIC a.cpp)\n"
+                             "target_link_libraries(scenes PUBLIC menus)\n",
     "engine/node.h": [],
     "engine/node.cpp": ["node.h"],
     "host/host_bridge.h": ["node.h"],
@@ -24,20 +31,27 @@ GOOD = {
 }
 
 
-def run(tree):
+def write(root, tree):
+    for path, what in tree.items():
+        os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
+        with open(os.path.join(root, path), "w") as f:
+            if isinstance(what, str):
+                f.write(what)
+            else:
+                f.write("".join(f'#include "{name}"\n' for name in what) + "#include <vector>\n")
+
+
+def run(tree, *options):
     with tempfile.TemporaryDirectory() as root:
-        for path, includes in tree.items():
-            os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
-            with open(os.path.join(root, path), "w") as f:
-                f.write("".join(f'#include "{name}"\n' for name in includes) + "#include <vector>\n")
-        r = subprocess.run([sys.executable, FLOORS, "--check", "--root", root],
+        write(root, tree)
+        r = subprocess.run([sys.executable, FLOORS, *options, "--root", root],
                            capture_output=True, text=True)
-        return r.returncode, r.stderr
+        return r.returncode, r.stdout, r.stderr
 
 
 class FloorsCheck(unittest.TestCase):
     def test_a_tree_that_keeps_the_floors_passes(self):
-        self.assertEqual(run(GOOD), (0, ""))
+        self.assertEqual(run(GOOD, "--check"), (0, "", ""))
 
     def test_each_fault_is_named(self):
         # (what the case changes, the fault it must report)
@@ -53,27 +67,26 @@ class FloorsCheck(unittest.TestCase):
             ({"menus/level_selection.cpp": ["menus/gone.h"]},
              'menus/level_selection.cpp: "menus/gone.h" is no file of the tree'),
             ({"web/web_host.cpp": ["host/host_bridge.h"]}, "web/: a folder of code on no floor"),
+            ({"kit/CMakeLists.txt": "add_library(kit STATIC a.cpp)\n"
+                                    "target_link_libraries(kit\n  PUBLIC host promo)\n"},
+             "kit/CMakeLists.txt: kit links promo of promo/, a floor up"),
+            ({"promo/CMakeLists.txt": "add_library(promo STATIC a.cpp)\n"
+                                      "target_link_libraries(promo PRIVATE scenes)\n"},
+             "promo/CMakeLists.txt: promo links scenes of scenes/, a floor up"),
         ]
         for change, fault in cases:
             with self.subTest(fault=fault):
-                rc, err = run({**GOOD, **change})
+                rc, _, err = run({**GOOD, **change}, "--check")
                 self.assertEqual(rc, 1)
                 self.assertEqual(err.splitlines(), ["FLOORS: " + fault])
 
     def test_the_report_counts_arrows_and_marks_the_registry(self):
-        with tempfile.TemporaryDirectory() as root:
-            for path, includes in GOOD.items():
-                os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
-                with open(os.path.join(root, path), "w") as f:
-                    f.write("".join(f'#include "{n}"\n' for n in includes))
-            out = subprocess.run([sys.executable, FLOORS, "--root", root], capture_output=True,
-                                 text=True, check=True).stdout.splitlines()
-        self.assertIn("  kit -> host: 1", out)
-        self.assertIn("  app -> scenes: 1", out)
-        self.assertIn("arrows both ways: menus <-> scenes", out)
-        self.assertIn("  menus/scene_registry.cpp -> scenes/zoo.h (the registry's table of scenes)",
-                      out)
-
+        rc, out, _ = run(GOOD)
+        self.assertEqual(rc, 0)
+        for line in ["  kit -> host: 1", "  app -> scenes: 1", "arrows both ways: menus <-> scenes",
+                     "  menus/scene_registry.cpp -> scenes/zoo.h (the registry's table of scenes)",
+                     "  menus (menus/) -> promo scenes"]:
+            self.assertIn(line, out.splitlines())
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
