@@ -36,7 +36,9 @@ WallClock fasterWallClock(WallClock wall, double speed) {
     const double origin = wall.now();
     return {
         [wall, speed, origin] { return origin + (wall.now() - origin) * speed; },
-        [wall, speed, origin](double deadline) { wall.sleepUntil(origin + (deadline - origin) / speed); },
+        [wall, speed, origin](double deadline) {
+            wall.sleepUntil(origin + (deadline - origin) / speed);
+        },
     };
 }
 
@@ -45,8 +47,8 @@ double testClockSpeed(const char* text) {
     char* end = nullptr;
     const double speed = std::strtod(text, &end);
     if (*end != '\0' || !(speed >= 1 && speed <= kMaxClockSpeed)) {
-        logLine("ENGINE: BM_TEST_CLOCK_SPEED=\"" + std::string(text) +
-                "\" is no speed from 1 to " + std::to_string(static_cast<int>(kMaxClockSpeed)) +
+        logLine("ENGINE: BM_TEST_CLOCK_SPEED=\"" + std::string(text) + "\" is no speed from 1 to " +
+                std::to_string(static_cast<int>(kMaxClockSpeed)) +
                 "; the window runs on the wall clock");
         return 1;
     }

@@ -289,10 +289,10 @@ TEST(FasterWallClock, TheSpeedComesFromItsTextOrIsTheWallsOwn) {
         bool logged;
     };
     const Case cases[] = {
-        {nullptr, 1, false}, {"", 1, false},      {"1", 1, false},     {"6", 6, false},
-        {"2.5", 2.5, false}, {"64", 64, false},   {"0", 1, true},      {"-4", 1, true},
-        {"0.5", 1, true},    {"65", 1, true},     {"fast", 1, true},   {"4x", 1, true},
-        {"nan", 1, true},    {"inf", 1, true},    {" 4 ", 1, true},
+        {nullptr, 1, false}, {"", 1, false},    {"1", 1, false},   {"6", 6, false},
+        {"2.5", 2.5, false}, {"64", 64, false}, {"0", 1, true},    {"-4", 1, true},
+        {"0.5", 1, true},    {"65", 1, true},   {"fast", 1, true}, {"4x", 1, true},
+        {"nan", 1, true},    {"inf", 1, true},  {" 4 ", 1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text ? c.text : "(unset)");
