@@ -371,7 +371,10 @@ int Engine::run() {
         while (!ended_) stepFrame();
         return exitCode_;
     }
-    const WallClock clock = config_.wallClock.now ? config_.wallClock : steadyWallClock();
+    WallClock clock = config_.wallClock.now ? config_.wallClock : steadyWallClock();
+    // Tests that play a long script in a window run its clock faster; the steps stay the same.
+    if (const double speed = testClockSpeed(std::getenv("BM_TEST_CLOCK_SPEED")); speed != 1)
+        clock = fasterWallClock(std::move(clock), speed);
     FramePacer pacer(frameInterval_);
     while (!ended_) {
         if (pacer.step() != frameInterval_) pacer = FramePacer(frameInterval_);

@@ -3,7 +3,11 @@
 #include <cassert>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <thread>
+
+#include "log.h"
 
 namespace eng {
 
@@ -24,6 +28,31 @@ WallClock steadyWallClock() {
                 Clock::time_point(std::chrono::duration_cast<Clock::duration>(Seconds(deadline))));
         },
     };
+}
+
+WallClock fasterWallClock(WallClock wall, double speed) {
+    assert(speed > 0 && wall.now && wall.sleepUntil);
+    // Scaled from the first reading, so the faster clock starts where the wall stands.
+    const double origin = wall.now();
+    return {
+        [wall, speed, origin] { return origin + (wall.now() - origin) * speed; },
+        [wall, speed, origin](double deadline) {
+            wall.sleepUntil(origin + (deadline - origin) / speed);
+        },
+    };
+}
+
+double testClockSpeed(const char* text) {
+    if (!text || !*text) return 1;
+    char* end = nullptr;
+    const double speed = std::strtod(text, &end);
+    if (*end != '\0' || !(speed >= 1 && speed <= kMaxClockSpeed)) {
+        logLine("ENGINE: BM_TEST_CLOCK_SPEED=\"" + std::string(text) + "\" is no speed from 1 to " +
+                std::to_string(static_cast<int>(kMaxClockSpeed)) +
+                "; the window runs on the wall clock");
+        return 1;
+    }
+    return speed;
 }
 
 FramePacer::FramePacer(double step, int maxCatchUp) : step_(step), maxCatchUp_(maxCatchUp) {

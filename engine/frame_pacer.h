@@ -17,6 +17,15 @@ struct WallClock {
 // The machine's steady clock, sleeping to absolute deadlines (no rounding to milliseconds).
 WallClock steadyWallClock();
 
+// `wall` run `speed` times faster: its seconds are game seconds of a test that cannot wait for
+// real time. Sleeps still end at the same instant of `wall` the faster deadline stands for.
+WallClock fasterWallClock(WallClock wall, double speed);
+
+// The test-only speed of the window's clock, from the text of BM_TEST_CLOCK_SPEED (null: unset).
+// A number from 1 to kMaxClockSpeed; anything else is logged and gives 1, the wall's own speed.
+constexpr double kMaxClockSpeed = 64;
+double testClockSpeed(const char* text);
+
 class FramePacer {
 public:
     // A backlog of more than this many steps is a stall (a stopped debugger, a suspended app).

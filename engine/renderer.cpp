@@ -13,6 +13,7 @@
 #include <memory>
 #include <system_error>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "disk_sync.h"
@@ -599,10 +600,13 @@ void Renderer::push(SDL_Texture* texture, int blend, const Vec2 (&corners)[4], c
     const bool opaque =
         blend == SDL_BLENDMODE_NONE || (!texture && blend == SDL_BLENDMODE_BLEND && color.a == 255);
     if (opaque) {
-        const auto [lx, hx] = std::minmax({corners[0].x, corners[1].x, corners[2].x, corners[3].x});
-        const auto [ly, hy] = std::minmax({corners[0].y, corners[1].y, corners[2].y, corners[3].y});
+        // Plain pairs, not structured bindings: clang 14 cannot capture those in a lambda.
+        const std::pair<float, float> xs =
+            std::minmax({corners[0].x, corners[1].x, corners[2].x, corners[3].x});
+        const std::pair<float, float> ys =
+            std::minmax({corners[0].y, corners[1].y, corners[2].y, corners[3].y});
         q.covers = std::all_of(corners, corners + 4, [&](Vec2 p) {
-            return (p.x == lx || p.x == hx) && (p.y == ly || p.y == hy);
+            return (p.x == xs.first || p.x == xs.second) && (p.y == ys.first || p.y == ys.second);
         });
     }
     quads_.push_back(q);

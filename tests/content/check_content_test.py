@@ -171,22 +171,30 @@ class WardrobeTest(unittest.TestCase):
 
     def setUp(self):
         self.tmp = tempfile.TemporaryDirectory()
-        self.root = os.path.join(self.tmp.name, "content")
-        for rel in ["DressUp", "cast/Kid1", "cast/Kid2"]:
-            shutil.copytree(os.path.join(BUILT, rel), os.path.join(self.root, rel))
-        os.makedirs(os.path.join(self.root, "scenes"))
-        for girl in ("DressUpGirl1", "DressUpGirl2"):
-            shutil.copy(os.path.join(BUILT, "scenes", girl + ".json"), os.path.join(self.root, "scenes"))
+        self.root = self.copy_built("content")
 
     def tearDown(self):
         self.tmp.cleanup()
 
-    def faults(self):
-        r = subprocess.run([sys.executable, CHECK, "--content", self.root], capture_output=True, text=True)
-        return [l for l in r.stdout.splitlines() if l.startswith("CONTENT: ")], r.stdout
+    def copy_built(self, name):
+        root = os.path.join(self.tmp.name, name)
+        for rel in ["DressUp", "cast/Kid1", "cast/Kid2"]:
+            shutil.copytree(os.path.join(BUILT, rel), os.path.join(root, rel))
+        os.makedirs(os.path.join(root, "scenes"))
+        for girl in ("DressUpGirl1", "DressUpGirl2"):
+            shutil.copy(os.path.join(BUILT, "scenes", girl + ".json"), os.path.join(root, "scenes"))
+        return root
+
+    def start_check(self, root):
+        return subprocess.Popen([sys.executable, CHECK, "--content", root], stdout=subprocess.PIPE, text=True)
+
+    @staticmethod
+    def faults_of(check):
+        out, _ = check.communicate()
+        return [l for l in out.splitlines() if l.startswith("CONTENT: ")], out
 
     def test_the_built_wardrobe_passes(self):
-        faults, out = self.faults()
+        faults, out = self.faults_of(self.start_check(self.root))
         self.assertEqual(faults, [], out)
         self.assertIn("240 wardrobe pictures", out)
 
@@ -194,30 +202,36 @@ class WardrobeTest(unittest.TestCase):
         pink, pink_shade, outline = "#ff8fab", "#e06f8e", "#4a3b52"
         cases = [
             # girl 1's pink flower headband turned black, on her black hair
-            ("a black headband", lambda: recolour(self.pic("DressUp/Appleditem2/2.png"),
-                                                  {pink: "#000000", pink_shade: "#000000"}),
+            ("a black headband", lambda pic: recolour(pic("DressUp/Appleditem2/2.png"),
+                                                      {pink: "#000000", pink_shade: "#000000"}),
              "DressUp/Appleditem2/2.png: reads 1.", "against what it lies on in DressUpGirl1's start outfit (#352c40)"),
             # the white striped top with a pale outline, on its light card
-            ("a white top on its card", lambda: recolour(self.pic("DressUp/Appleditem1/Small/2.png"),
-                                                         {outline: "#dfe6ee"}),
+            ("a white top on its card", lambda pic: recolour(pic("DressUp/Appleditem1/Small/2.png"),
+                                                             {outline: "#dfe6ee"}),
              "DressUp/Appleditem1/Small/2.png: reads 1.", "against its card #fff0d4"),
             # girl 2's glasses a copy of girl 1's
-            ("a shared picture", lambda: shutil.copy(self.pic("DressUp/Appleditem4/0.png"),
-                                                     self.pic("DressUp/Appleditem9/0.png")),
+            ("a shared picture", lambda pic: shutil.copy(pic("DressUp/Appleditem4/0.png"),
+                                                         pic("DressUp/Appleditem9/0.png")),
              "DressUp/Appleditem9/0.png: the same picture as DressUp/Appleditem4/0.png", ""),
         ]
-        for label, plant, head, tail in cases:
-            with self.subTest(label):
-                self.tearDown()
-                self.setUp()
-                plant()
-                faults, out = self.faults()
-                self.assertEqual(len(faults), 1, out)
-                self.assertIn(head, faults[0])
-                self.assertIn(tail, faults[0])
-
-    def pic(self, rel):
-        return os.path.join(self.root, rel)
+        # Each fault in a copy of its own, the checks run side by side (each takes seconds).
+        checks = []
+        try:
+            for i, (_, plant, _, _) in enumerate(cases):
+                root = self.copy_built(f"planted{i}")
+                plant(lambda rel, root=root: os.path.join(root, rel))
+                checks.append(self.start_check(root))
+            for (label, _, head, tail), check in zip(cases, checks):
+                with self.subTest(label):
+                    faults, out = self.faults_of(check)
+                    self.assertEqual(len(faults), 1, out)
+                    self.assertIn(head, faults[0])
+                    self.assertIn(tail, faults[0])
+        finally:
+            for check in checks:  # none left reading a copy that is about to go
+                if check.poll() is None:
+                    check.kill()
+                    check.communicate()
 
 
 if __name__ == "__main__":

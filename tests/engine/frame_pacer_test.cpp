@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "action.h"
@@ -263,4 +265,64 @@ TEST(PacedLoop, AWindowOnAnUnevenClockTracesLikeHeadless) {
     }
     ASSERT_GE(headless.size(), 5u);  // three scenes and two switches
     EXPECT_EQ(window, headless);
+}
+
+TEST(FasterWallClock, RunsItsSecondsFasterAndSleepsToTheSameWallInstant) {
+    FakeClock wall;  // starts at 500
+    std::vector<double> slept;
+    const WallClock base{[&] { return wall.now; },
+                         [&](double deadline) {
+                             slept.push_back(deadline);
+                             wall.now = std::max(wall.now, deadline);
+                         }};
+    const WallClock fast = fasterWallClock(base, 8);
+    EXPECT_DOUBLE_EQ(fast.now(), 500.0);  // starts where the wall stands
+    wall.now = 501.5;
+    EXPECT_DOUBLE_EQ(fast.now(), 512.0);  // 1.5 wall seconds are 12 of its own
+    fast.sleepUntil(520.0);
+    ASSERT_EQ(slept.size(), 1u);
+    EXPECT_DOUBLE_EQ(slept[0], 502.5);
+    EXPECT_DOUBLE_EQ(fast.now(), 520.0);
+}
+
+TEST(FasterWallClock, TheSpeedComesFromItsTextOrIsTheWallsOwn) {
+    struct Case {
+        const char* text;
+        double speed;
+        bool logged;
+    };
+    const Case cases[] = {
+        {nullptr, 1, false}, {"", 1, false},    {"1", 1, false},   {"6", 6, false},
+        {"2.5", 2.5, false}, {"64", 64, false}, {"0", 1, true},    {"-4", 1, true},
+        {"0.5", 1, true},    {"65", 1, true},   {"fast", 1, true}, {"4x", 1, true},
+        {"nan", 1, true},    {"inf", 1, true},  {" 4 ", 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text ? c.text : "(unset)");
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(testClockSpeed(c.text), c.speed);
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        if (c.logged) {
+            EXPECT_EQ(log, "ENGINE: BM_TEST_CLOCK_SPEED=\"" + std::string(c.text) +
+                               "\" is no speed from 1 to 64; the window runs on the wall clock\n");
+        } else {
+            EXPECT_EQ(log, "");
+        }
+    }
+}
+
+// BM_TEST_CLOCK_SPEED=8 makes the paced loop's clock eight times faster: the same steps, the
+// same game times, at an eighth of the wall time between them.
+TEST(PacedLoop, TheTestClockSpeedRunsTheSameStepsInLessWallTime) {
+    ASSERT_EQ(std::getenv("BM_TEST_CLOCK_SPEED"), nullptr);
+    setenv("BM_TEST_CLOCK_SPEED", "8", 1);
+    PacedLoop p;
+    p.run(2.0, 0.001);
+    unsetenv("BM_TEST_CLOCK_SPEED");
+    ASSERT_EQ(p.steps.size(), 60u);
+    for (size_t i = 0; i < p.steps.size(); ++i) {
+        EXPECT_NEAR(p.steps[i].wall, 500.0 + static_cast<double>(i) * kStep / 8, 1e-9) << i;
+        EXPECT_NEAR(p.steps[i].game, static_cast<double>(i + 1) * kStep, 1e-12) << i;
+    }
+    EXPECT_EQ(p.draws, 60);
 }

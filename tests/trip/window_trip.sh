@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
-# The whole trip (tests/scripts/trip_play.txt) played by the program twice: headless, and in a
-# real window under Xvfb (on the wall clock, so it takes the trip's game time). The two traces
-# must be the same event for event and time for time (each run's data folder written as DATA),
-# and each run saves its photo into its own temporary Pictures folder (HOME points there).
-# Usage: window_trip.sh PROGRAM SCRIPT
+# A scripted play (tests/scripts/*_play.txt) run by the program twice: headless, and in a real
+# window under Xvfb. The two traces must be the same event for event and time for time (each
+# run's data folder written as DATA), the window run must reach SCENE, and each run must save
+# PHOTOS photos into its own temporary Pictures folder (HOME points there).
+# SPEED is how many times faster than the wall the window's clock runs (BM_TEST_CLOCK_SPEED, a
+# setting only tests use): 1 plays on the wall clock as a child would; more plays the same steps
+# in less wall time, so a long script in a window fits in the suite.
+# Usage: window_trip.sh PROGRAM SCRIPT SPEED SCENE PHOTOS
 set -euo pipefail
 program=$1
 script=$2
+speed=$3
+scene=$4
+photos_wanted=$5
 for tool in xvfb-run Xvfb xauth; do
   command -v "$tool" >/dev/null || { echo "window_trip: $tool is missing (tools/deps.sh installs it)"; exit 1; }
 done
@@ -23,20 +29,22 @@ play() {  # play MODE COMMAND...: one run into $out/MODE, the game's options aft
   HOME="$out/$mode/home" SDL_AUDIODRIVER=dummy "$@" --data-dir "$out/$mode/data" \
     --seed 1 --script "$script" --trace "$out/$mode/trace.jsonl" --quit-after "$end" \
     2>"$out/$mode/log" || { echo "window_trip: the $mode run failed"; tail -20 "$out/$mode/log"; exit 1; }
+  [ ! -s "$out/$mode/log" ] || { echo "window_trip: the $mode run printed:"; head -20 "$out/$mode/log"; exit 1; }
   sed "s#$out/$mode/data#DATA#g" "$out/$mode/trace.jsonl" >"$out/$mode.trace"
-  local photos
-  photos=$(find "$out/$mode/home/Pictures" -name '*.png' -size +0 2>/dev/null | wc -l)
-  [ "$photos" -eq 1 ] || { echo "window_trip: the $mode run saved $photos photos, not 1"; exit 1; }
+  local photos=0
+  [ ! -d "$out/$mode/home/Pictures" ] || photos=$(find "$out/$mode/home/Pictures" -name '*.png' -size +0 | wc -l)
+  [ "$photos" -eq "$photos_wanted" ] ||
+    { echo "window_trip: the $mode run saved $photos photos, not $photos_wanted"; exit 1; }
 }
 
 play headless "$program" --headless
-SDL_VIDEODRIVER=x11 play window xvfb-run -a -s "-screen 0 1280x1024x24" "$program"
-grep -q '"name": "GamePlaySceneDressUp1"' "$out/window.trace" ||
-  { echo "window_trip: the window run never reached the dress-up"; exit 1; }
+BM_TEST_CLOCK_SPEED=$speed SDL_VIDEODRIVER=x11 play window xvfb-run -a -s "-screen 0 1280x1024x24" "$program"
+grep -q "\"name\": \"$scene\"" "$out/window.trace" ||
+  { echo "window_trip: the window run never reached $scene"; exit 1; }
 if ! diff "$out/headless.trace" "$out/window.trace" >"$out/diff"; then
   echo "window_trip: the traces differ (< headless, > window):"
   head -20 "$out/diff"
   exit 1
 fi
 echo "window_trip: the same trace headless and in the window ($(wc -l <"$out/window.trace") lines," \
-  "$(grep -c '"event": "scene"' "$out/window.trace") scenes, ${end} s)"
+  "$(grep -c '"event": "scene"' "$out/window.trace") scenes, ${end} s of game at ${speed} times the wall's speed)"
