@@ -1,14 +1,14 @@
 // The application object: the launch sequence, and the frame loop stopped in the background and
 // restarted on return. It owns the run's host bridge, the desktop host and the Game context every
-// screen holds. Depends on the engine, the screens and promo/. Destroy the engine before it: the
-// engine's scenes hold the context until the engine lets them go.
+// screen holds. Depends on the floors below (engine, host, kit, the screens, the desktop host).
+// Destroy the engine before it: the engine's scenes hold the context until the engine lets them go.
 #pragma once
 
 #include <string>
 
 #include "game.h"
-#include "promo/desktop_host.h"
-#include "promo/host_bridge.h"
+#include "host/host_bridge.h"
+#include "platform/desktop/desktop_host.h"
 #include "release_config.h"
 
 namespace eng {

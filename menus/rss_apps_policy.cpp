@@ -2,9 +2,9 @@
 
 #include "engine.h"
 #include "events.h"
+#include "host/host_bridge.h"
 #include "language.h"
 #include "menu.h"
-#include "promo/host_bridge.h"
 #include "release_config.h"
 #include "sprite.h"
 #include "store.h"

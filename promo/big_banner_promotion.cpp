@@ -6,7 +6,7 @@
 #include "action.h"
 #include "engine.h"
 #include "events.h"
-#include "host_bridge.h"
+#include "host/host_bridge.h"
 #include "log.h"
 #include "menu.h"
 #include "parental_gate.h"

@@ -3,7 +3,7 @@
 #include "action.h"
 #include "engine.h"
 #include "events.h"
-#include "host_bridge.h"
+#include "host/host_bridge.h"
 #include "menu.h"
 #include "platform.h"
 #include "scene_file.h"

@@ -6,10 +6,10 @@
 
 #include "action.h"
 #include "engine.h"
+#include "host/host_bridge.h"
 #include "log.h"
 #include "particles.h"
 #include "platform.h"
-#include "promo/host_bridge.h"
 #include "promo/parental_gate.h"
 #include "release_config.h"
 #include "scene_parts.h"

@@ -26,14 +26,15 @@ from scenekit.words import LANGUAGES, PO, read_po  # noqa: E402
 
 POT = os.path.join(PO, "brindlemoor.pot")
 PAGE = "content/privacy/privacy-policy.html"
+# The folders of the game's code above the engine.
+CODE_DIRS = ["host", "kit", "promo", "menus", "scenes", "platform/desktop", "app"]
 # The blocks of the page that are text for a reader, each one message.
 BLOCK = re.compile(r"<(title|h1|h2|p|li)>(.*?)</\1>", re.S)
 
 
 def sources():
     """The files with messages, relative to the repository, in a fixed order."""
-    code = sorted(glob.glob("promo/*.cpp", root_dir=REPO) + glob.glob("menus/*.cpp", root_dir=REPO)
-                  + glob.glob("app/*.cpp", root_dir=REPO))
+    code = sorted(f for d in CODE_DIRS for f in glob.glob(f"{d}/*.cpp", root_dir=REPO))
     tools = sorted(glob.glob("tools/make_*.py", root_dir=REPO))
     return code, tools
 

@@ -8,8 +8,8 @@
   values of "picture" tracks);
 - every particle file under ROOT parses as a property list with the keys the engine needs, and
   its textureFileName exists;
-- every content name written as a whole string literal in the game's C++ code (SOURCE_DIR/app,
-  menus, scenes, promo; the engine layer app/engine is left out) exists: literals ending in .png,
+- every content name written as a whole string literal in the game's C++ code (SOURCE_DIR/host,
+  kit, promo, menus, scenes, platform/desktop and app; the engine layer engine/ is left out) exists: literals ending in .png,
   .mp3 or .plist, and scene files passed to loadTimeline("X") or to a scene reader's
   load("X"). "%d", "%s" or "{}" in a literal match any text. A line marked with the comment
   `// not content` (a file written or downloaded at run time) is skipped;
@@ -38,8 +38,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from scenekit.png import read_png  # noqa: E402
 
 SEARCH_PATHS = ["", "Armatures", "misc", "scenes", "sounds", "starsPop", "promotion"]
-CODE_DIRS = ["app", "menus", "scenes", "promo"]
-SKIP_DIRS = {os.path.join("app", "engine")}
+CODE_DIRS = ["host", "kit", "promo", "menus", "scenes", "platform/desktop", "app"]
 NOT_CONTENT = "// not content"  # the marker; any line comment saying "not content" counts
 NOT_CONTENT_RE = re.compile(r"//.*\bnot content\b")
 PARTICLE_NUMBERS = ["maxParticles", "particleLifespan", "startParticleSize"]
@@ -207,7 +206,7 @@ def check_code(content, source, faults):
     for top in CODE_DIRS:
         for d, dirs, files in os.walk(os.path.join(source, top)):
             rel_d = os.path.relpath(d, source)
-            dirs[:] = sorted(x for x in dirs if os.path.join(rel_d, x) not in SKIP_DIRS)
+            dirs.sort()
             for f in sorted(files):
                 if not f.endswith((".cpp", ".h", ".hpp", ".cc")):
                     continue

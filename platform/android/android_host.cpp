@@ -6,9 +6,9 @@
 #include <optional>
 
 #include "engine.h"
+#include "host/host_bridge.h"
 #include "java_env.h"
 #include "log.h"
-#include "promo/host_bridge.h"
 #include "trace.h"
 
 namespace bm {

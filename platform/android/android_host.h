@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "promo/host.h"
+#include "host/host.h"
 
 namespace eng {
 class Engine;

@@ -8,7 +8,7 @@
 #include "engine.h"
 #include "files.h"
 #include "log.h"
-#include "promo/host_message.h"
+#include "host/host_message.h"
 #include "trace.h"
 
 namespace {

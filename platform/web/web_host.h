@@ -1,12 +1,12 @@
 // The host in a browser: it writes every message it gets to the trace, as the desktop host does,
 // and on "savePhoto" hands the captured photo to the page as a download (the copy in the data
-// folder stays, in the browser's lasting storage). Depends on the engine and promo/host.h. It
+// folder stays, in the browser's lasting storage). Depends on the engine and host/host.h. It
 // shows no ads.
 #pragma once
 
 #include <string>
 
-#include "promo/host.h"
+#include "host/host.h"
 
 namespace eng {
 class Engine;

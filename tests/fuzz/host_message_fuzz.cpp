@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "engine.h"
-#include "promo/desktop_host.h"
-#include "promo/host_bridge.h"
+#include "host/host_bridge.h"
+#include "platform/desktop/desktop_host.h"
 #include "store.h"
 #include "trace.h"
 

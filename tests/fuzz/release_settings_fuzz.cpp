@@ -8,11 +8,11 @@
 #include <string>
 #include <string_view>
 
-#include "app/release_config.h"
 #include "files.h"
 #include "fuzz_support.h"
 #include "json.h"
 #include "platform.h"
+#include "release_config.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 
 #include "files.h"
 #include "harness.h"
-#include "promo/desktop_host.h"
-#include "promo/host_bridge.h"
+#include "host/host_bridge.h"
+#include "platform/desktop/desktop_host.h"
 #include "store.h"
 
 using namespace eng;

@@ -15,7 +15,7 @@
 #include "harness.h"
 #include "menu.h"
 #include "menus/scene_frame.h"
-#include "promo/host_bridge.h"
+#include "host/host_bridge.h"
 #include "promo/promotion.h"
 #include "scenes/dress_up1.h"
 #include "script.h"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "harness.h"
+#include "host/host.h"
+#include "host/host_bridge.h"
 #include "promo/exit_menu.h"
-#include "promo/host.h"
-#include "promo/host_bridge.h"
 #include "store.h"
 
 using namespace eng;

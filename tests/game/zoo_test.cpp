@@ -12,10 +12,10 @@
 
 #include "engine.h"
 #include "harness.h"
+#include "host/host_bridge.h"
+#include "host/host_message.h"
 #include "menus/scene_frame.h"
 #include "particles.h"
-#include "promo/host_bridge.h"
-#include "promo/host_message.h"
 #include "promo/promotion.h"
 #include "scenes/zoo.h"
 #include "script.h"

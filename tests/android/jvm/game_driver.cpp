@@ -20,9 +20,9 @@
 
 #include "android_host.h"
 #include "harness.h"
+#include "host/host_bridge.h"
 #include "java_env.h"
 #include "node.h"
-#include "promo/host_bridge.h"
 #include "script.h"
 #include "store.h"
 #include "trace.h"

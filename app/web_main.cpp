@@ -14,8 +14,8 @@
 #include "game_app.h"
 #include "language.h"
 #include "launch.h"
+#include "platform/web/web_host.h"
 #include "store.h"
-#include "web_host.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-// loadBanner (app/screen.h): the banner scene scaling every scene entry runs.
+// loadBanner (screen.h): the banner scene scaling every scene entry runs.
 #include "engine.h"
-#include "host_bridge.h"
+#include "host/host_bridge.h"
 #include "screen.h"
 #include "store.h"
 

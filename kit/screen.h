@@ -1,8 +1,8 @@
 // The class family every screen is a layer of, and how a screen is made. loadBanner (the banner
 // scene scaling) -> Animations (scene change, scene-touch gate, stock animations) -> loadAd (the
 // interstitial overlay), with Music as loadAd's second base. Depends on the engine's scene graph,
-// game.h and music.h. The banner and interstitial operations live with the host bridge in promo/
-// (load_banner.cpp, load_ad.cpp). Screens register no listener and hold no globals.
+// game.h and music.h. The banner and interstitial operations, over the host bridge, are in this
+// folder (load_banner.cpp, load_ad.cpp). Screens register no listener and hold no globals.
 #pragma once
 
 #include <memory>

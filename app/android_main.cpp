@@ -7,9 +7,9 @@
 
 #include <memory>
 
-#include "android_host.h"
 #include "engine.h"
 #include "game_app.h"
+#include "platform/android/android_host.h"
 
 int main(int argc, char* argv[]) {
     // argv: the program name SDL gives, the unpacked content folder, the data folder.

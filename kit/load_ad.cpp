@@ -1,11 +1,11 @@
-// loadAd (app/screen.h): the interstitial overlay a scene puts up on entry while the host
+// loadAd (screen.h): the interstitial overlay a scene puts up on entry while the host
 // prepares its interstitial.
 #include <algorithm>
 #include <string>
 
 #include "action.h"
 #include "engine.h"
-#include "host_bridge.h"
+#include "host/host_bridge.h"
 #include "log.h"
 #include "menu.h"
 #include "progress_timer.h"
