@@ -10,7 +10,7 @@ for tool in xvfb-run Xvfb xauth; do
 done
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-screen=(-a -s "-screen 0 1280x1024x24")
+screen=(-a -n "${BM_XVFB_FIRST:-99}" -s "-screen 0 1280x1024x24")
 # A sanitizer build lists the suppressions it used; that is no output of the game.
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0"
 

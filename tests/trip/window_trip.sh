@@ -38,7 +38,7 @@ play() {  # play MODE COMMAND...: one run into $out/MODE, the game's options aft
 }
 
 play headless "$program" --headless
-BM_TEST_CLOCK_SPEED=$speed SDL_VIDEODRIVER=x11 play window xvfb-run -a -s "-screen 0 1280x1024x24" "$program"
+BM_TEST_CLOCK_SPEED=$speed SDL_VIDEODRIVER=x11 play window xvfb-run -a -n "${BM_XVFB_FIRST:-99}" -s "-screen 0 1280x1024x24" "$program"
 grep -q "\"name\": \"$scene\"" "$out/window.trace" ||
   { echo "window_trip: the window run never reached $scene"; exit 1; }
 if ! diff "$out/headless.trace" "$out/window.trace" >"$out/diff"; then
