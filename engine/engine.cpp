@@ -24,6 +24,9 @@ namespace {
 
 // Wall time a frame may spend uploading pictures decoded ahead (seconds).
 constexpr double kUploadBudget = 0.004;
+// Wall time a frame of a fade may spend decoding the next scene's pictures in place, when they
+// are not decoded ahead (the browser build): spread over the fade, no frame pays for all.
+constexpr double kInPlaceBudget = 0.004;
 constexpr int kHeadlessAudioFrames = 256;
 
 std::string withSlash(std::string dir) {
@@ -306,6 +309,7 @@ Scene* Engine::shownScene() const {
 void Engine::draw() {
     // A window's output after a present holds nothing to read back: a capture draws afresh.
     if (!shots_.empty()) renderer_->invalidate();
+    if (outgoing_) textures_->decodeInPlace(sdlRenderer_, kInPlaceBudget);
     renderer_->beginFrame({0, 0, 0, 255});
     const bool firstHalf = outgoing_ && fadeElapsed_ < fadeLength_ / 2;
     Scene* shown = shownScene();

@@ -286,10 +286,13 @@ private:
     // they are (preparing costs some ten times a copy of the same pixels).
     static constexpr size_t kMaxPixels = 1024 * 1024;
     static constexpr size_t kPixelsPerFrame = 192 * 1024;
+    static constexpr size_t kOnScreenBudgets = 4;
 
     void evict() {
-        // Never what this frame draws: its texture is still to be sent.
-        while (bytes_ > budget_ && !lru_.empty() && lru_.back().usedIn != frame_) {
+        // Never what this frame or the last drew: this frame's textures are still to be sent, and
+        // a picture let go while still on screen is prepared again two frames later, so a scene
+        // drawing more than the budget would prepare some of its pictures at every frame.
+        while (bytes_ > budget_ && !lru_.empty() && lru_.back().usedIn + 1 < frame_) {
             const Entry& e = lru_.back();
             bytes_ -= size_t(e.picture.w) * e.picture.h * 4;
             SDL_DestroyTexture(e.picture.texture);
@@ -319,6 +322,9 @@ private:
         // The first of a frame may take the whole share and more: a big one is made too.
         if (pixels > kMaxPixels || (madePixels_ > 0 && madePixels_ + pixels > kPixelsPerFrame))
             return {};
+        // What is on screen is kept past the budget, up to a few times it: beyond, quads are
+        // drawn as they are.
+        if (bytes_ + pixels * 4 > kOnScreenBudgets * budget_) return {};
         SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_BGRA32);
         if (!out) return {};
         madePixels_ += pixels;

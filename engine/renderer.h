@@ -104,7 +104,8 @@ public:
     // The quads of the last frame closed by endFrame, hidden ones left out.
     std::vector<SentQuad> lastQuads() const;
 
-    // Bytes the prepared pictures may hold; the least recently drawn go first past it.
+    // Bytes the prepared pictures may hold; the least recently drawn go first past it, but never
+    // those drawn in this frame or the last, which may hold up to four times the budget.
     void setPreparedBudget(size_t bytes);
     size_t preparedBytes() const;
 

@@ -551,6 +551,33 @@ size_t TextureCache::uploadDecoded(SDL_Renderer* renderer, double budgetSeconds)
     return waiting;
 }
 
+size_t TextureCache::decodeInPlace(SDL_Renderer* renderer, double budgetSeconds) {
+    using Clock = std::chrono::steady_clock;
+    if (loader_) {
+        inPlace_.clear();  // the loader prepares them
+        return 0;
+    }
+    const auto start = Clock::now();
+    bool uploaded = false;
+    size_t waiting = 0;
+    std::erase_if(inPlace_, [&](const std::weak_ptr<Texture>& weak) {
+        const TexturePtr t = weak.lock();
+        // Gone, or drawn already (at this scale, on this renderer).
+        if (!t || (t->texture_ && t->ownerAlive() && t->owner_ == renderer &&
+                   t->keptAt_ == shared_->keep))
+            return true;
+        const double spent = std::chrono::duration<double>(Clock::now() - start).count();
+        if (uploaded && spent >= budgetSeconds) {
+            ++waiting;
+            return false;
+        }
+        t->upload(renderer, nullptr);
+        uploaded = true;
+        return true;
+    });
+    return waiting;
+}
+
 TexturePtr TextureCache::placeholder(std::string_view name) {
     const float side = kPlaceholderDesignSide * scale_;
     return std::make_shared<Texture>(std::string(name), std::string(), Size{side, side}, scale_,
@@ -571,6 +598,11 @@ TexturePtr TextureCache::get(std::string_view name) {
             if (loader_) {
                 texture->decodeAhead(*loader_);
                 ahead_.push_back(texture);
+            } else {
+                // Expired entries still hold their texture's memory block: let them go now and then.
+                if (inPlace_.size() > 2 * cache_.size() + 64)
+                    std::erase_if(inPlace_, [](const auto& weak) { return weak.expired(); });
+                inPlace_.push_back(texture);
             }
         } else {
             warnOnce("TEXTURE: cannot read picture '" + *path + "' (not a PNG)");

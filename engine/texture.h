@@ -134,6 +134,11 @@ public:
     // Uploads pictures decoded ahead until `budgetSeconds` have been spent (at least one when
     // any is ready); returns how many decoded ahead are still waiting or decoding.
     size_t uploadDecoded(SDL_Renderer* renderer, double budgetSeconds);
+    // Without decoding ahead (a build with no threads): decodes and uploads pictures asked for
+    // and not yet drawn, in the order asked, until `budgetSeconds` have been spent (at least one
+    // when any waits), so that a scene's pictures are spread over the frames of its fade instead
+    // of all paying on its first drawn frame. Returns how many still wait.
+    size_t decodeInPlace(SDL_Renderer* renderer, double budgetSeconds);
 
 private:
     TexturePtr placeholder(std::string_view name);
@@ -145,6 +150,7 @@ private:
     std::unordered_set<std::string> warned_;
     std::unique_ptr<PictureLoader> loader_;     // while decoding ahead
     std::vector<std::weak_ptr<Texture>> ahead_;  // decoding ahead, not yet uploaded
+    std::vector<std::weak_ptr<Texture>> inPlace_;  // without a loader: asked for, not yet drawn
 };
 
 }  // namespace eng

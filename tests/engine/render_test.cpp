@@ -994,6 +994,50 @@ TEST_F(RenderTest, PreparedPicturesKeepToTheirBudgetLettingTheLeastRecentlyDrawn
     EXPECT_EQ(differing(grab(), withRoom, 0), 0);
 }
 
+TEST_F(RenderTest, PicturesOnScreenAreKeptPastTheBudgetUpToAFewTimesIt) {
+    auto tex = quadrants(16);
+    const auto one = [&] {
+        auto s = Sprite::create(tex);
+        s->setPosition(20, 30);
+        s->setRotation(10);
+        drawFrame(*s);
+        drawFrame(*s);
+        return renderer_->preparedBytes();
+    }();
+    ASSERT_GT(one, 0u);
+    // Same-sized shapes drawn together at every frame, more than the budget holds.
+    const struct {
+        int shapes;
+        int kept;  // prepared at every frame once they hold
+    } cases[] = {{2, 2}, {3, 3}, {8, 6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shapes);
+        renderer_->setPreparedBudget(0);
+        drawFrame(*Node::create());
+        drawFrame(*Node::create());
+        ASSERT_EQ(renderer_->preparedBytes(), 0u);
+        renderer_->setPreparedBudget(one + one / 2);  // room for one, on screen for six
+        auto root = Node::create();
+        // Each its own shape, all of one box on a square picture.
+        const float angles[] = {10, -10, 170, -170, 80, -80, 100, -100};
+        for (int i = 0; i < c.shapes; ++i) {
+            auto s = Sprite::create(tex);
+            s->setPosition(20 + 24 * (i % 4), 30 + 24 * (i / 4));
+            s->setRotation(angles[i]);
+            root->addChild(s);
+        }
+        drawFrame(*root);
+        drawFrame(*root);
+        for (int frame = 0; frame < 6; ++frame) {
+            drawFrame(*root);
+            EXPECT_EQ(renderer_->lastFrame().prepared, c.kept) << "frame " << frame;
+            // Nothing prepared again: the frame is the one before, not sent again.
+            EXPECT_FALSE(renderer_->lastFrame().submitted) << "frame " << frame;
+            EXPECT_EQ(renderer_->preparedBytes(), c.kept * one) << "frame " << frame;
+        }
+    }
+}
+
 TEST_F(RenderTest, AQuadWhollyUnderAnOpaqueQuadDrawnLaterIsLeftOut) {
     auto under = solid("under", 8, 8, kRed);  // 4 x 4 design
     auto cover = picture("cover", 20, 20, [](int x, int) { return x < 10 ? kBlue : kGreen; });

@@ -508,3 +508,49 @@ TEST_F(TextureTest, SoftwareUploadsAreInTheRenderersFormatAndReadable) {
               (std::vector<int>{50, 100, 200, 255}));
     EXPECT_EQ((std::vector<int>{px[4], px[5], px[6], px[7]}), (std::vector<int>{30, 20, 10, 128}));
 }
+
+TEST_F(TextureTest, WithoutALoaderPicturesDecodeInPlaceAFewAtATimeInTheOrderAsked) {
+    std::vector<Pixel> pixels;
+    for (int i = 0; i < 4; ++i) pixels.push_back({uint8_t(40 * i), 90, uint8_t(200 - 40 * i), 255});
+    for (int i = 0; i < 5; ++i) writePng("q" + std::to_string(i) + ".png", 2, 2, pixels);
+    Canvas canvas(2, 2);
+    TextureCache cache(*files_);
+    std::vector<TexturePtr> textures;
+    for (int i = 0; i < 4; ++i) textures.push_back(cache.get("q" + std::to_string(i) + ".png"));
+    cache.get("q4.png");
+    cache.removeUnused();  // q4, let go before its turn: skipped
+    // Drawn already: not decoded again.
+    SDL_Texture* drawn = textures[2]->sdlTexture(canvas.renderer);
+    const uint64_t drawnUpload = textures[2]->uploadId();
+    // Without a budget each call decodes one, first asked first.
+    const struct {
+        size_t left;
+        std::vector<bool> uploaded;
+    } steps[] = {{2, {true, false, true, false}},
+                 {1, {true, true, true, false}},
+                 {0, {true, true, true, true}},
+                 {0, {true, true, true, true}}};
+    for (size_t s = 0; s < std::size(steps); ++s) {
+        SCOPED_TRACE(s);
+        EXPECT_EQ(cache.decodeInPlace(canvas.renderer, 0), steps[s].left);
+        for (size_t i = 0; i < textures.size(); ++i)
+            EXPECT_EQ(textures[i]->uploadedWidth() > 0, steps[s].uploaded[i]) << i;
+    }
+    EXPECT_EQ(textures[2]->uploadId(), drawnUpload);
+    EXPECT_EQ(textures[2]->sdlTexture(canvas.renderer), drawn);
+    // What was decoded in place is what a draw shows, and the draw uploads nothing new.
+    const uint64_t before = textures[1]->uploadId();
+    canvas.draw(textures[1]->sdlTexture(canvas.renderer));
+    EXPECT_EQ(textures[1]->uploadId(), before);
+    for (int i = 0; i < 4; ++i) {
+        const Pixel got = canvas.at(i % 2, i / 2);
+        EXPECT_EQ(got.r, pixels[i].r) << i;
+        EXPECT_EQ(got.b, pixels[i].b) << i;
+    }
+    // A budget of plenty takes every waiting picture in one call.
+    textures.push_back(cache.get("q4.png"));
+    textures.push_back(cache.get("q5.png"));  // missing: a placeholder, nothing to decode
+    EXPECT_EQ(cache.decodeInPlace(canvas.renderer, 10), 0u);
+    EXPECT_GT(textures[4]->uploadedWidth(), 0);
+    EXPECT_EQ(textures[5]->uploadedWidth(), 0);
+}
