@@ -3,6 +3,8 @@
 # itself and one ended by SIGTERM both exit with 0 and print nothing (under the sanitizers too,
 # where a leak at exit would turn the code into 1), and the ended one writes its store whole.
 # Usage: window_run.sh PROGRAM
+# (SDL is told to use X11, as the trip test does: a probe of other drivers may print a line of
+# its own on a machine without a desktop session.)
 set -euo pipefail
 program=$1
 for tool in xvfb-run Xvfb xauth; do
@@ -16,13 +18,13 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0"
 
 # Quits by itself after two seconds of play.
 code=0
-SDL_AUDIODRIVER=dummy xvfb-run "${screen[@]}" "$program" --data-dir "$out/quit" --quit-after 2 \
+SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy xvfb-run "${screen[@]}" "$program" --data-dir "$out/quit" --quit-after 2 \
   2>"$out/quit.log" || code=$?
 [ "$code" -eq 0 ] || { echo "window_run: a window run that quits ended with $code"; cat "$out/quit.log"; exit 1; }
 [ ! -s "$out/quit.log" ] || { echo "window_run: a window run printed:"; cat "$out/quit.log"; exit 1; }
 
 # Ended by SIGTERM once the main menu is up. xvfb-run gives back the program's exit code.
-SDL_AUDIODRIVER=dummy xvfb-run "${screen[@]}" sh -c 'echo $$ >"$1/pid"; exec "$2" --data-dir "$1/term" --trace "$1/term.jsonl"' \
+SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy xvfb-run "${screen[@]}" sh -c 'echo $$ >"$1/pid"; exec "$2" --data-dir "$1/term" --trace "$1/term.jsonl"' \
   sh "$out" "$program" 2>"$out/term.log" &
 runner=$!
 for _ in $(seq 600); do
