@@ -31,7 +31,9 @@ GameApp::GameApp(eng::Engine& engine, GameConfig config)
         engine_.drawOverlay = [this](eng::Renderer& renderer) { host_.drawBanner(renderer); };
 }
 
-GameApp::~GameApp() { Promotion::release(game_); }
+GameApp::~GameApp() {
+    Promotion::release(game_);
+}
 
 bool GameApp::applicationDidFinishLaunching() {
     // The engine has made its window (or off-screen target) already and always shows the

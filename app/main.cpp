@@ -161,7 +161,8 @@ int main(int argc, char** argv) {
         if (script) script->apply(engine);
         while (nextShot < shots.size() && shots[nextShot].time <= engine.time() + kTimeEpsilon)
             engine.screenshot(shots[nextShot++].path);
-        if (options->quitAfter && engine.time() >= *options->quitAfter - kTimeEpsilon) engine.end(0);
+        if (options->quitAfter && engine.time() >= *options->quitAfter - kTimeEpsilon)
+            engine.end(0);
     };
 
     bm::useLanguage(engine.files(), bm::chooseLanguage(options->lang, [](const char* name) {

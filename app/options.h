@@ -14,11 +14,11 @@ struct Options {
     bool help = false;
     bool version = false;
     bool headless = false;
-    bool verbose = false;     // the game's debug notes on standard error too
-    std::string dataDir;      // empty: the player's data folder
-    std::string contentDir;   // empty: the built content next to the program
-    std::string configPath;   // empty: "release.json" in the content; else relative to the
-                              // working folder
+    bool verbose = false;    // the game's debug notes on standard error too
+    std::string dataDir;     // empty: the player's data folder
+    std::string contentDir;  // empty: the built content next to the program
+    std::string configPath;  // empty: "release.json" in the content; else relative to the
+                             // working folder
     std::string scriptPath;
     std::string tracePath;
     struct Shot {

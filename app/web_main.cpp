@@ -21,6 +21,7 @@ namespace {
 
 // Waits for animation frames until the deadline (ms, performance.now) is at most half a frame
 // away.
+// clang-format off
 EM_ASYNC_JS(void, webWaitFrame, (double deadlineMs), {
     if (!Module.bmFirstFrame) Module.bmFirstFrame = performance.now();  // the first frame is up
     await new Promise((resolve) => {
@@ -31,16 +32,24 @@ EM_ASYNC_JS(void, webWaitFrame, (double deadlineMs), {
         requestAnimationFrame(tick);
     });
 });
+// clang-format on
 
 // Copies the data folder to IndexedDB; writes that come while a copy runs are copied after it.
+// clang-format off
 EM_JS(void, webSyncData, (), { Module.bmSyncData(); });
+// clang-format on
 
 // Tells the page the engine is ready (the loading bar goes) and where the test hook finds it.
+// clang-format off
 EM_JS(void, webStarted, (void* engine, int held), { Module.bmStarted(engine, held); });
+// clang-format on
 
+// clang-format off
 EM_JS(int, webTestMode, (), { return Module.bmHeld ? 1 : 0; });
+// clang-format on
 
 // The page's ?seed=N (0 to 4294967295), for a run as reproducible as `--seed`; -1 without one.
+// clang-format off
 EM_JS(double, webSeed, (), {
     const text = new URLSearchParams(location.search).get("seed");
     const digits = text !== null && text.length > 0 && text.length <= 10 &&
@@ -48,31 +57,40 @@ EM_JS(double, webSeed, (), {
     const n = digits ? Number(text) : -1;
     return n <= 4294967295 ? n : -1;
 });
+// clang-format on
 
 // The browser's languages in order of preference ("de-DE:de:en-US"), as LANGUAGE lists them, or
 // the page's ?lang=CODE first when it has one; written into `out` (at most `size` bytes).
+// clang-format off
 EM_JS(void, webLanguages, (char* out, int size), {
     const given = new URLSearchParams(location.search).get("lang");
     const list = (given ? [given] : []).concat(navigator.languages || [navigator.language || ""]);
     stringToUTF8(list.join(":"), out, size);
 });
+// clang-format on
 
 }  // namespace
 
 extern "C" void webKeepSdlGlue();
 
 // A test's next request (seconds of game time to run; the page keeps the promise's resolver).
+// clang-format off
 EM_ASYNC_JS(double, webWaitTestStep, (), {
     return await new Promise((resolve) => { Module.bmTestStep = resolve; });
 });
+// clang-format on
 
 // Tells the waiting test that the steps it asked for have run.
+// clang-format off
 EM_JS(void, webTestStepDone, (), { Module.bmTestStepDone(); });
+// clang-format on
 
 // One stepped frame's work (ms) at its engine time, kept by the page while a benchmark asks.
+// clang-format off
 EM_JS(void, webFrameTimed, (double time, double ms), {
     if (Module.bmFrameTimes) Module.bmFrameTimes.push([time, ms]);
 });
+// clang-format on
 
 // The engine clock (seconds), for the test hook.
 extern "C" EMSCRIPTEN_KEEPALIVE double bm_time(void* engine) {

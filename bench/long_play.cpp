@@ -33,18 +33,18 @@ int main(int argc, char** argv) {
         const bmtest::PlayFigures& f = play.figures();
         const double wall =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::printf("%6.1f h: resident %.1f MB; %llu events (%llu taps, %llu drags, %llu back keys, "
-                    "%llu backgrounds, %llu dialog 'no'), %llu launches, %llu trace records, "
-                    "%zu scenes; %.0f s of wall time\n",
-                    f.simulatedSeconds / 3600.0, static_cast<double>(bmtest::residentBytes()) / 1e6,
-                    static_cast<unsigned long long>(f.events), static_cast<unsigned long long>(f.taps),
-                    static_cast<unsigned long long>(f.drags),
-                    static_cast<unsigned long long>(f.backKeys),
-                    static_cast<unsigned long long>(f.backgrounds),
-                    static_cast<unsigned long long>(f.dialogNos),
-                    static_cast<unsigned long long>(f.launches),
-                    static_cast<unsigned long long>(f.traceRecords + play.harness().trace().count()),
-                    f.scenes.size(), wall);
+        std::printf(
+            "%6.1f h: resident %.1f MB; %llu events (%llu taps, %llu drags, %llu back keys, "
+            "%llu backgrounds, %llu dialog 'no'), %llu launches, %llu trace records, "
+            "%zu scenes; %.0f s of wall time\n",
+            f.simulatedSeconds / 3600.0, static_cast<double>(bmtest::residentBytes()) / 1e6,
+            static_cast<unsigned long long>(f.events), static_cast<unsigned long long>(f.taps),
+            static_cast<unsigned long long>(f.drags), static_cast<unsigned long long>(f.backKeys),
+            static_cast<unsigned long long>(f.backgrounds),
+            static_cast<unsigned long long>(f.dialogNos),
+            static_cast<unsigned long long>(f.launches),
+            static_cast<unsigned long long>(f.traceRecords + play.harness().trace().count()),
+            f.scenes.size(), wall);
         std::string names;
         for (const std::string& name : f.scenes) names += " " + name;
         std::printf("         scenes:%s; the longest quiet trace %.0f s; %llu settings writes",

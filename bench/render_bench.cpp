@@ -82,7 +82,8 @@ struct World {
         for (int y = 0; y < 32; ++y)
             for (int x = 0; x < 32; ++x)
                 static_cast<Uint32*>(s->pixels)[y * s->pitch / 4 + x] =
-                    SDL_MapRGBA(s->format, 200, static_cast<Uint8>(120 + 30 * index), static_cast<Uint8>(8 * x), 255);
+                    SDL_MapRGBA(s->format, 200, static_cast<Uint8>(120 + 30 * index),
+                                static_cast<Uint8>(8 * x), 255);
         const std::string path = (dir / ("sprite" + std::to_string(index) + ".png")).string();
         IMG_SavePNG(s, path.c_str());
         SDL_FreeSurface(s);
@@ -197,6 +198,11 @@ void BM_DrawOverRaw(benchmark::State& state) {
     state.counters["ratio"] =
         std::chrono::duration<double>(ours).count() / std::chrono::duration<double>(raw).count();
 }
-BENCHMARK(BM_DrawOverRaw)->Args({1, 1})->Args({4, 1})->Args({1, 0})->Args({4, 0})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawOverRaw)
+    ->Args({1, 1})
+    ->Args({4, 1})
+    ->Args({1, 0})
+    ->Args({4, 0})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

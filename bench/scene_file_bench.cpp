@@ -24,7 +24,9 @@ constexpr int kPictures = 12;
 
 using enginetest::writePngHeader;
 
-std::string picture(int i) { return "pics/p" + std::to_string(i % kPictures) + ".png"; }
+std::string picture(int i) {
+    return "pics/p" + std::to_string(i % kPictures) + ".png";
+}
 
 // A scene of `groups` skeletons, each a chain of four bones ending in a sprite plus two more
 // sprites and a bar beside it (8 nodes a group), and a timeline of `animations` ranges and
@@ -37,14 +39,17 @@ std::string sceneJson(int groups, int animations, int tracks) {
         s += R"({"type": "skeleton", "name": "S)" + n + R"(", "position": [)" + n + R"(, 10],
           "children": [{"type": "bone", "name": "A", "rotation": 5, "children": [
             {"type": "bone", "name": "B", "children": [{"type": "bone", "name": "C", "children": [
-              {"type": "sprite", "name": "cap)" + n + R"(", "picture": ")" + picture(g) +
+              {"type": "sprite", "name": "cap)" +
+             n + R"(", "picture": ")" + picture(g) +
              R"(", "anchor": [0.5, 0], "scale": 1.1}]}]}]},
-            {"type": "sprite", "name": "eye)" + n + R"(", "picture": ")" + picture(g + 1) +
+            {"type": "sprite", "name": "eye)" +
+             n + R"(", "picture": ")" + picture(g + 1) +
              R"(", "flipX": true, "opacity": 200, "color": "#ffcc88"},
-            {"type": "sprite", "name": "arm)" + n + R"(", "picture": ")" + picture(g + 2) +
+            {"type": "sprite", "name": "arm)" +
+             n + R"(", "picture": ")" + picture(g + 2) +
              R"(", "z": 2},
-            {"type": "bar", "name": "bar)" + n + R"(", "picture": ")" + picture(g + 3) +
-             R"(", "percent": 50}]})";
+            {"type": "bar", "name": "bar)" +
+             n + R"(", "picture": ")" + picture(g + 3) + R"(", "percent": 50}]})";
     }
     s += R"(]}, "timeline": {"fps": 60, "animations": [)";
     for (int a = 0; a < animations; ++a) {

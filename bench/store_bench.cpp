@@ -61,9 +61,8 @@ void BM_StoreFrame(benchmark::State& state) {
         for (int k = 0; k < state.range(0); ++k) store.setInt("stars" + std::to_string(k), ++i);
         endFrame(store);
     }
-    state.counters["sets"] =
-        benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),
-                           benchmark::Counter::kIsRate);
+    state.counters["sets"] = benchmark::Counter(
+        static_cast<double>(state.iterations() * state.range(0)), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_StoreFrame)
     ->ArgNames({"sets", "feed"})

@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "content_location.h"
 #include "engine.h"
 #include "frame_pacer.h"
-#include "content_location.h"
 #include "launch.h"
-#include "renderer.h"
 #include "options.h"
+#include "renderer.h"
 #include "script.h"
 #include "trace.h"
 
@@ -44,8 +44,8 @@ struct Recorder {
     struct SceneStart {
         std::string name;
         const eng::Scene* scene = nullptr;
-        double game = 0;   // engine seconds
-        double wall = 0;   // seconds since game time 0
+        double game = 0;       // engine seconds
+        double wall = 0;       // seconds since game time 0
         long created = -1;     // the loop that made it
         long firstShown = -1;  // the first loop whose frame showed it
     };
@@ -87,7 +87,8 @@ void printReport(const Recorder& rec, const char* rendererName, eng::Size frame)
             // worst frame from making it to a frame after it showed.
             const double sw = rec.loops[s.created].ms() + rec.loops[s.firstShown].ms();
             double worst = 0;
-            for (long i = s.created; i <= std::min<long>(s.firstShown + 1, rec.loops.size() - 1); ++i)
+            for (long i = s.created; i <= std::min<long>(s.firstShown + 1, rec.loops.size() - 1);
+                 ++i)
                 worst = std::max(worst, rec.loops[i].ms());
             std::printf(" %9.1f %9.1f", sw, worst);
         }
@@ -97,9 +98,11 @@ void printReport(const Recorder& rec, const char* rendererName, eng::Size frame)
         if (rec.scenes[i].name != "Splash") continue;
         const auto& a = rec.scenes[i];
         const auto& b = rec.scenes[i + 1];
-        std::printf("loading screen: %.3f s of wall time for %.3f s of game time (%+.0f ms; a frame is %.0f ms)\n",
-                    b.wall - a.wall, b.game - a.game, ((b.wall - a.wall) - (b.game - a.game)) * 1000.0,
-                    kStep * 1000.0);
+        std::printf(
+            "loading screen: %.3f s of wall time for %.3f s of game time (%+.0f ms; a frame is "
+            "%.0f ms)\n",
+            b.wall - a.wall, b.game - a.game, ((b.wall - a.wall) - (b.game - a.game)) * 1000.0,
+            kStep * 1000.0);
     }
     std::printf("%-30s %6s %6s %8s %8s %8s %7s\n", "frames while shown", "loops", "drawn", "p50 ms",
                 "p99 ms", "worst ms", "at s");
@@ -128,12 +131,15 @@ void printReport(const Recorder& rec, const char* rendererName, eng::Size frame)
         show.push_back((l.end - l.drawn) * 1000.0);
     }
     if (!build.empty())
-        std::printf("drawn loops: steps and building p50 %.2f p99 %.2f ms; SDL drawing and showing p50 %.2f p99 %.2f ms\n",
-                    percentile(build, 0.5), percentile(build, 0.99), percentile(show, 0.5),
-                    percentile(show, 0.99));
+        std::printf(
+            "drawn loops: steps and building p50 %.2f p99 %.2f ms; SDL drawing and showing p50 "
+            "%.2f p99 %.2f ms\n",
+            percentile(build, 0.5), percentile(build, 0.99), percentile(show, 0.5),
+            percentile(show, 0.99));
     if (!all.empty())
         std::printf("%-30s %6zu %6s %8.2f %8.2f %8.2f\n", "every frame", all.size(), "",
-                    percentile(all, 0.5), percentile(all, 0.99), *std::max_element(all.begin(), all.end()));
+                    percentile(all, 0.5), percentile(all, 0.99),
+                    *std::max_element(all.begin(), all.end()));
     std::printf("peak resident memory: %.1f MB\n", static_cast<double>(peakRssKb()) / 1024.0);
 }
 
@@ -150,7 +156,8 @@ int main(int argc, char** argv) {
     while (argc > 2 && std::string(argv[1]) == "--resize-at") {
         Resize r;
         if (std::sscanf(argv[2], "%lf:%dx%d", &r.at, &r.w, &r.h) != 3 || r.w <= 0 || r.h <= 0) {
-            std::fprintf(stderr, "window_driver: --resize-at takes SECONDS:WxH, not '%s'\n", argv[2]);
+            std::fprintf(stderr, "window_driver: --resize-at takes SECONDS:WxH, not '%s'\n",
+                         argv[2]);
             return 2;
         }
         resizes.push_back(r);
@@ -183,7 +190,7 @@ int main(int argc, char** argv) {
         options->contentDir.empty() ? bm::defaultContentDir(argv[0]) : options->contentDir;
     config.dataDir = options->dataDir;
     config.tracePath = options->tracePath;
-    config.keepTrace = true;  // scenes are read from the trace records
+    config.keepTrace = true;                  // scenes are read from the trace records
     config.seed = options->seed.value_or(0);  // the same run every time: figures compare
     eng::Engine* running = nullptr;
     uint64_t stepsBefore = 0, drawnBefore = 0;
@@ -224,18 +231,20 @@ int main(int argc, char** argv) {
         for (; traceSeen < records.size(); ++traceSeen) {
             if (records[traceSeen].event != "scene") continue;
             const bool looping = !rec.loops.empty();
-            rec.scenes.push_back({.name = records[traceSeen].fields.at("name"),
-                                  .scene = engine.runningScene(),
-                                  .game = records[traceSeen].time,
-                                  .wall = looping ? rec.since(rec.loops.back().start) : 0,
-                                  .created = looping ? static_cast<long>(rec.loops.size() - 1) : -1});
+            rec.scenes.push_back(
+                {.name = records[traceSeen].fields.at("name"),
+                 .scene = engine.runningScene(),
+                 .game = records[traceSeen].time,
+                 .wall = looping ? rec.since(rec.loops.back().start) : 0,
+                 .created = looping ? static_cast<long>(rec.loops.size() - 1) : -1});
         }
     };
     size_t nextResize = 0;
     std::vector<long> resizedIn;  // the loop of each resize
     engine.onFrame = [&] {
         noteScenes();
-        if (nextResize < resizes.size() && engine.time() >= resizes[nextResize].at - eng::kTimeEpsilon) {
+        if (nextResize < resizes.size() &&
+            engine.time() >= resizes[nextResize].at - eng::kTimeEpsilon) {
             SDL_SetWindowSize(SDL_RenderGetWindow(engine.renderer().sdl()), resizes[nextResize].w,
                               resizes[nextResize].h);
             resizedIn.push_back(static_cast<long>(rec.loops.size()) - 1);

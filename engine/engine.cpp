@@ -36,12 +36,18 @@ std::string withSlash(std::string dir) {
 
 const char* audioKindName(AudioEvent::Kind k) {
     switch (k) {
-        case AudioEvent::MusicPlay: return "music";
-        case AudioEvent::MusicStop: return "music-stop";
-        case AudioEvent::MusicVolume: return "music-volume";
-        case AudioEvent::EffectPlay: return "effect";
-        case AudioEvent::EffectStop: return "effect-stop";
-        case AudioEvent::EffectsStop: return "effects-stop";
+        case AudioEvent::MusicPlay:
+            return "music";
+        case AudioEvent::MusicStop:
+            return "music-stop";
+        case AudioEvent::MusicVolume:
+            return "music-volume";
+        case AudioEvent::EffectPlay:
+            return "effect";
+        case AudioEvent::EffectStop:
+            return "effect-stop";
+        case AudioEvent::EffectsStop:
+            return "effects-stop";
     }
     return "audio";
 }
@@ -82,14 +88,15 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
         SDL_FlushEvent(SDL_WINDOWEVENT);
     }
 
-    const std::string dataDir = withSlash(config_.dataDir.empty() ? defaultDataDir() : config_.dataDir);
+    const std::string dataDir =
+        withSlash(config_.dataDir.empty() ? defaultDataDir() : config_.dataDir);
     files_ = std::make_unique<Files>(config_.contentRoot, dataDir);
     trace_ = std::make_unique<Trace>();
     trace_->setClock([this] { return time_; });
     trace_->keepRecords(config_.keepTrace);
     if (!config_.tracePath.empty()) trace_->open(config_.tracePath);
-    platform_ = std::make_unique<Platform>(*this,
-                                           PlatformOptions{.startPrograms = !config_.headless});
+    platform_ =
+        std::make_unique<Platform>(*this, PlatformOptions{.startPrograms = !config_.headless});
     store_ = std::make_unique<Store>(files_->writablePath() + "settings.json");
     store_->setObserver([this](const std::string& key, const std::string& value) {
         trace_->write("store", {{"key", key}, {"value", value}});
@@ -109,8 +116,9 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
         switch (e.kind) {
             case AudioEvent::MusicPlay:
             case AudioEvent::EffectPlay:
-                trace_->write(audioKindName(e.kind),
-                              {{"file", e.file}, {"loop", e.loop}, {"id", e.id}, {"found", e.found}});
+                trace_->write(
+                    audioKindName(e.kind),
+                    {{"file", e.file}, {"loop", e.loop}, {"id", e.id}, {"found", e.found}});
                 break;
             case AudioEvent::MusicVolume:
                 trace_->write("music-volume", {{"volume", static_cast<double>(e.volume)}});
@@ -187,11 +195,14 @@ void Engine::openWindow() {
     SDL_ShowWindow(window_);
 }
 
-Size Engine::frameSize() const { return frameSize_; }
+Size Engine::frameSize() const {
+    return frameSize_;
+}
 
 void Engine::frameSizeChanged() {
     int w = 0, h = 0;
-    if (window_ && sdlRenderer_ && SDL_GetRendererOutputSize(sdlRenderer_, &w, &h) == 0 && w > 0 && h > 0)
+    if (window_ && sdlRenderer_ && SDL_GetRendererOutputSize(sdlRenderer_, &w, &h) == 0 && w > 0 &&
+        h > 0)
         frameSize_ = {static_cast<float>(w), static_cast<float>(h)};
     else if (target_)
         frameSize_ = {static_cast<float>(target_->w), static_cast<float>(target_->h)};
@@ -260,7 +271,7 @@ void Engine::finishTransition() {
     outgoing_.reset();
     old->onExit();
     old->stopAllActionsInTree();  // nothing of it runs again, even if something still holds it
-    old.reset();  // released here unless someone else still holds it
+    old.reset();                  // released here unless someone else still holds it
     events_->setEnabled(true);
     if (running_) running_->onEnterTransitionDidFinish();
 }
@@ -347,7 +358,9 @@ void Engine::captureScreen(std::string fileName,
     shots_.push_back({files_->writablePath() + fileName, std::move(done)});
 }
 
-void Engine::screenshot(std::string path) { shots_.push_back({std::move(path), nullptr}); }
+void Engine::screenshot(std::string path) {
+    shots_.push_back({std::move(path), nullptr});
+}
 
 void Engine::tick() {
     // Every step is the same length, in a window as headless, so times never depend on the machine.
@@ -404,13 +417,19 @@ void Engine::end(int exitCode) {
     exitCode_ = exitCode;
 }
 
-void Engine::pause() { paused_ = true; }
-void Engine::resume() { paused_ = false; }
+void Engine::pause() {
+    paused_ = true;
+}
+void Engine::resume() {
+    paused_ = false;
+}
 
 void Engine::enterBackground() {
     trace_->write("app", {{"state", "background"}});
-    if (onBackground) onBackground();
-    else pause();
+    if (onBackground)
+        onBackground();
+    else
+        pause();
     store_->flush();  // a system may end a program in the background without a word
     audio_->setPaused(true);
 }
@@ -418,17 +437,24 @@ void Engine::enterBackground() {
 void Engine::enterForeground() {
     trace_->write("app", {{"state", "foreground"}});
     audio_->setPaused(false);
-    if (onForeground) onForeground();
-    else resume();
+    if (onForeground)
+        onForeground();
+    else
+        resume();
 }
 
 void Engine::handleWindowSignal(WindowSignal signal) {
     const bool showing =
         !(SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN));
     switch (presence_.onSignal(signal, showing)) {
-        case WindowPresence::Change::ToBackground: enterBackground(); break;
-        case WindowPresence::Change::ToForeground: enterForeground(); break;
-        case WindowPresence::Change::None: break;
+        case WindowPresence::Change::ToBackground:
+            enterBackground();
+            break;
+        case WindowPresence::Change::ToForeground:
+            enterForeground();
+            break;
+        case WindowPresence::Change::None:
+            break;
     }
 }
 
@@ -482,20 +508,34 @@ void Engine::handleEvent(const SDL_Event& e) {
             break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) frameSizeChanged();
-            if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                e.window.event == SDL_WINDOWEVENT_SHOWN ||
                 e.window.event == SDL_WINDOWEVENT_RESTORED)
                 renderer_->invalidate();  // the window system may have dropped what it showed
             switch (e.window.event) {
-                case SDL_WINDOWEVENT_MINIMIZED: handleWindowSignal(WindowSignal::Minimised); break;
-                case SDL_WINDOWEVENT_HIDDEN: handleWindowSignal(WindowSignal::Hidden); break;
-                case SDL_WINDOWEVENT_RESTORED: handleWindowSignal(WindowSignal::Restored); break;
-                case SDL_WINDOWEVENT_MAXIMIZED: handleWindowSignal(WindowSignal::Maximised); break;
-                case SDL_WINDOWEVENT_SHOWN: handleWindowSignal(WindowSignal::Shown); break;
-                case SDL_WINDOWEVENT_EXPOSED: handleWindowSignal(WindowSignal::Exposed); break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    handleWindowSignal(WindowSignal::Minimised);
+                    break;
+                case SDL_WINDOWEVENT_HIDDEN:
+                    handleWindowSignal(WindowSignal::Hidden);
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                    handleWindowSignal(WindowSignal::Restored);
+                    break;
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                    handleWindowSignal(WindowSignal::Maximised);
+                    break;
+                case SDL_WINDOWEVENT_SHOWN:
+                    handleWindowSignal(WindowSignal::Shown);
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                    handleWindowSignal(WindowSignal::Exposed);
+                    break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
                     handleWindowSignal(WindowSignal::FocusGained);
                     break;
-                default: break;
+                default:
+                    break;
             }
             break;
         case SDL_KEYDOWN:
@@ -508,15 +548,20 @@ void Engine::handleEvent(const SDL_Event& e) {
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-                injectTouch(TouchPhase::Began, viewToDesign(pixelFromWindow(e.button.x, e.button.y)));
+                injectTouch(TouchPhase::Began,
+                            viewToDesign(pixelFromWindow(e.button.x, e.button.y)));
             break;
         case SDL_MOUSEMOTION:
-            if (e.motion.which != SDL_TOUCH_MOUSEID && (e.motion.state & SDL_BUTTON_LMASK) && touches_.count(0))
-                injectTouch(TouchPhase::Moved, viewToDesign(pixelFromWindow(e.motion.x, e.motion.y)));
+            if (e.motion.which != SDL_TOUCH_MOUSEID && (e.motion.state & SDL_BUTTON_LMASK) &&
+                touches_.count(0))
+                injectTouch(TouchPhase::Moved,
+                            viewToDesign(pixelFromWindow(e.motion.x, e.motion.y)));
             break;
         case SDL_MOUSEBUTTONUP:
-            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && touches_.count(0))
-                injectTouch(TouchPhase::Ended, viewToDesign(pixelFromWindow(e.button.x, e.button.y)));
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT &&
+                touches_.count(0))
+                injectTouch(TouchPhase::Ended,
+                            viewToDesign(pixelFromWindow(e.button.x, e.button.y)));
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:

@@ -37,16 +37,16 @@ class TextureCache;
 class Trace;
 
 struct EngineConfig {
-    bool headless = false;              // no window: software target, dummy audio, simulated clock
+    bool headless = false;  // no window: software target, dummy audio, simulated clock
     std::string contentRoot = "content";
-    std::string dataDir;                // empty: defaultDataDir()
-    std::string tracePath;              // empty: no trace file
-    bool keepTrace = false;             // keep the trace records in memory (tests read them)
-    int windowWidth = 0;                // initial window size in points; 0: fit the screen
+    std::string dataDir;     // empty: defaultDataDir()
+    std::string tracePath;   // empty: no trace file
+    bool keepTrace = false;  // keep the trace records in memory (tests read them)
+    int windowWidth = 0;     // initial window size in points; 0: fit the screen
     int windowHeight = 0;
     uint32_t seed = 0;
     std::string title = "Brindlemoor School Trip";
-    std::string windowClass;            // the desktop's name for the window; empty: SDL's own
+    std::string windowClass;  // the desktop's name for the window; empty: SDL's own
     // The clock run() paces frames on. Empty: the steady clock in a window, none headless (as
     // fast as the machine allows). Given to a headless engine, run() paces on it (tests).
     WallClock wallClock;
@@ -65,7 +65,7 @@ public:
     // --- view (the 640 x 960 design area as large as the window allows, its proportions kept:
     // a window of another shape shows bars, and touches map through them)
     Size designSize() const { return {640, 960}; }
-    Size frameSize() const;                  // window size in pixels
+    Size frameSize() const;  // window size in pixels
     Size visibleSize() const { return designSize(); }
     Vec2 visibleOrigin() const { return {0, 0}; }
     // Window pixels per design unit as the game is drawn: the one scale for pictures made at
@@ -73,10 +73,10 @@ public:
     float drawnScale() const;
     float viewScaleX() const { return drawnScale(); }
     float viewScaleY() const { return drawnScale(); }
-    Vec2 viewToDesign(Vec2 pixel) const;     // window pixels (top left) -> design (bottom left)
+    Vec2 viewToDesign(Vec2 pixel) const;  // window pixels (top left) -> design (bottom left)
     Vec2 designToView(Vec2 design) const;
     void toggleFullscreen();
-    bool isFullscreen() const;               // the window covers its screen (false headless)
+    bool isFullscreen() const;  // the window covers its screen (false headless)
     double frameInterval() const { return frameInterval_; }  // seconds
     void setFrameInterval(double seconds) { frameInterval_ = seconds; }
 
@@ -108,8 +108,8 @@ public:
     void pause();
     void resume();
     bool isPaused() const { return paused_; }
-    double time() const { return time_; }    // seconds since start: steps times the frame interval
-    uint64_t frames() const { return frames_; }  // steps run
+    double time() const { return time_; }  // seconds since start: steps times the frame interval
+    uint64_t frames() const { return frames_; }      // steps run
     uint64_t framesDrawn() const { return drawn_; }  // frames sent (a frame like the last is not)
 
     // --- services
@@ -121,8 +121,8 @@ public:
     EventDispatcher& events() { return *events_; }
     Renderer& renderer() { return *renderer_; }
     ParticleCache& particles() { return *particles_; }  // particle definitions, parsed once
-    SceneReader& scenes() { return *scenes_; }           // scene files, parsed once
-    Platform& platform() { return *platform_; }          // browser and exit; headless: traces only
+    SceneReader& scenes() { return *scenes_; }          // scene files, parsed once
+    Platform& platform() { return *platform_; }         // browser and exit; headless: traces only
     TaskQueue& tasks() { return tasks_; }
     std::mt19937& random() { return random_; }
 
@@ -199,7 +199,7 @@ private:
     std::mt19937 random_;
 
     ScenePtr running_;
-    ScenePtr outgoing_;          // the scene fading out, during a transition
+    ScenePtr outgoing_;  // the scene fading out, during a transition
     double fadeLength_ = 0;
     double fadeElapsed_ = 0;
 

@@ -21,7 +21,9 @@ struct EventDispatcher::Entry {
     bool removed = false;
     std::vector<int> claims;  // touch ids this listener claimed and has not seen end
 
-    bool claimed(int id) const { return std::find(claims.begin(), claims.end(), id) != claims.end(); }
+    bool claimed(int id) const {
+        return std::find(claims.begin(), claims.end(), id) != claims.end();
+    }
 
     // Whether this listener may hear an event now: not removed and, for the scene graph, its node
     // alive and on stage. `keep` holds the node for the length of the handler call.
@@ -81,9 +83,9 @@ void EventDispatcher::removeAll() {
 }
 
 size_t EventDispatcher::size() const {
-    return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(), [](const EntryPtr& e) {
-        return !e->sceneGraph || !e->node.expired();
-    }));
+    return static_cast<size_t>(
+        std::count_if(entries_.begin(), entries_.end(),
+                      [](const EntryPtr& e) { return !e->sceneGraph || !e->node.expired(); }));
 }
 
 std::vector<EventDispatcher::EntryPtr> EventDispatcher::ordered(EventListener::Kind kind,
@@ -101,7 +103,9 @@ std::vector<EventDispatcher::EntryPtr> EventDispatcher::ordered(EventListener::K
         (e->sceneGraph ? graph : e->priority < 0 ? before : after).push_back(e);
     }
     // Stable: equal priorities keep their order of registration.
-    auto byPriority = [](const EntryPtr& a, const EntryPtr& b) { return a->priority < b->priority; };
+    auto byPriority = [](const EntryPtr& a, const EntryPtr& b) {
+        return a->priority < b->priority;
+    };
     std::stable_sort(before.begin(), before.end(), byPriority);
     std::stable_sort(after.begin(), after.end(), byPriority);
 
@@ -204,7 +208,9 @@ void EventDispatcher::dispatchKeyEvent(const int* sdlKeycode, bool back, Node* s
     }
 }
 
-void EventDispatcher::dispatchBack(Node* sceneRoot) { dispatchKeyEvent(nullptr, true, sceneRoot); }
+void EventDispatcher::dispatchBack(Node* sceneRoot) {
+    dispatchKeyEvent(nullptr, true, sceneRoot);
+}
 
 void EventDispatcher::dispatchKey(int sdlKeycode, Node* sceneRoot) {
     dispatchKeyEvent(&sdlKeycode, isBackKey(sdlKeycode), sceneRoot);

@@ -22,8 +22,8 @@ namespace eng {
 
 namespace {
 
-constexpr size_t kMaxActive = 8;         // transfers in flight at once; the rest wait their turn
-constexpr size_t kPiece = 64 * 1024;     // a finished body reaches a sink in pieces this long
+constexpr size_t kMaxActive = 8;      // transfers in flight at once; the rest wait their turn
+constexpr size_t kPiece = 64 * 1024;  // a finished body reaches a sink in pieces this long
 
 bool allowedScheme(std::string_view url) {
     std::string head;
@@ -32,7 +32,9 @@ bool allowedScheme(std::string_view url) {
     return head.starts_with("http://") || head.starts_with("https://");
 }
 
-bool is2xx(long status) { return status >= 200 && status < 300; }
+bool is2xx(long status) {
+    return status >= 200 && status < 300;
+}
 
 // Collects a body in memory for get().
 class BodySink : public HttpSink {
@@ -96,7 +98,8 @@ private:
             emscripten_fetch_attr_init(&attr);
             std::strcpy(attr.requestMethod, "GET");
             attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
-            attr.timeoutMSecs = static_cast<unsigned long>(std::max(1.0, t->req.totalTimeout * 1000));
+            attr.timeoutMSecs =
+                static_cast<unsigned long>(std::max(1.0, t->req.totalTimeout * 1000));
             attr.userData = this;
             attr.onsuccess = [](emscripten_fetch_t* f) { self(f).finished(f); };
             attr.onerror = [](emscripten_fetch_t* f) { self(f).finished(f); };
@@ -143,7 +146,7 @@ private:
         if (status == 0) {
             const double spent = emscripten_get_now() - t->startedMs;
             error = spent + 50 >= t->req.totalTimeout * 1000 ? "timed out: no answer in time"
-                                                              : "could not connect";
+                                                             : "could not connect";
         } else if (!is2xx(status)) {
             error = "HTTP status " + std::to_string(status);
         } else if (f->numBytes > t->req.maxBody) {
@@ -155,9 +158,11 @@ private:
             // The body arrived whole; the sink takes it in pieces, as from a stream.
             const std::string_view body(f->data, static_cast<size_t>(f->numBytes));
             for (size_t at = 0; at < body.size() && error.empty(); at += kPiece) {
-                if (!t->sink->write(body.substr(at, kPiece))) error = "body refused by its receiver";
-                else t->sink->progress(static_cast<int64_t>(std::min(body.size(), at + kPiece)),
-                                       static_cast<int64_t>(body.size()));
+                if (!t->sink->write(body.substr(at, kPiece)))
+                    error = "body refused by its receiver";
+                else
+                    t->sink->progress(static_cast<int64_t>(std::min(body.size(), at + kPiece)),
+                                      static_cast<int64_t>(body.size()));
             }
         }
         emscripten_fetch_close(f);

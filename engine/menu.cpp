@@ -75,7 +75,9 @@ void MenuItemImage::activate() {
 
 // --- Menu
 
-std::shared_ptr<Menu> Menu::create() { return std::make_shared<Menu>(); }
+std::shared_ptr<Menu> Menu::create() {
+    return std::make_shared<Menu>();
+}
 
 const std::shared_ptr<TouchListener>& Menu::touchListener() {
     if (listener_) return listener_;

@@ -11,7 +11,8 @@ namespace eng {
 Node::~Node() {
     for (auto& c : children_) {
         c->parent_ = nullptr;
-        if (c.use_count() > 1) c->stopAllActionsInTree();  // a child kept alive elsewhere goes quiet
+        if (c.use_count() > 1)
+            c->stopAllActionsInTree();  // a child kept alive elsewhere goes quiet
     }
 }
 
@@ -270,7 +271,8 @@ void Node::collect(std::vector<DrawItem>& out, const Affine& parentWorld, Color4
     for (; i < children_.size() && children_[i]->localZ_ < 0; ++i)
         children_[i]->collect(out, self.world, self.color, visibleOnly, self.globalZ);
     out.push_back(self);
-    for (; i < children_.size(); ++i) children_[i]->collect(out, self.world, self.color, visibleOnly, self.globalZ);
+    for (; i < children_.size(); ++i)
+        children_[i]->collect(out, self.world, self.color, visibleOnly, self.globalZ);
 }
 
 }  // namespace eng

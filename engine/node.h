@@ -43,8 +43,8 @@ public:
 // One entry of the draw (or hit) order: a node with its world transform and displayed colour.
 struct DrawItem {
     Node* node = nullptr;
-    Affine world;     // node space -> design (world) space
-    Color4B color;    // cascaded tint and opacity
+    Affine world;   // node space -> design (world) space
+    Color4B color;  // cascaded tint and opacity
     float globalZ = 0;
 };
 
@@ -74,7 +74,10 @@ public:
     float scaleX() const { return scaleX_; }
     float scaleY() const { return scaleY_; }
     void setScale(float s) { scaleX_ = scaleY_ = s; }
-    void setScale(float sx, float sy) { scaleX_ = sx; scaleY_ = sy; }
+    void setScale(float sx, float sy) {
+        scaleX_ = sx;
+        scaleY_ = sy;
+    }
     void setScaleX(float s) { scaleX_ = s; }
     void setScaleY(float s) { scaleY_ = s; }
     float rotation() const { return rotation_; }
@@ -128,7 +131,9 @@ public:
     // link is missing.
     Node* findByPath(std::string_view path) const;
     template <class T>
-    T* getChildAs(std::string_view name) const { return dynamic_cast<T*>(getChildByName(name)); }
+    T* getChildAs(std::string_view name) const {
+        return dynamic_cast<T*>(getChildByName(name));
+    }
 
     // --- scene-file origin (scene_file.h): set on loaded nodes, null on nodes made in code
     const std::shared_ptr<const SceneOrigin>& sceneOrigin() const { return origin_; }

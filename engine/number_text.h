@@ -4,9 +4,9 @@
 #pragma once
 
 #include <cctype>
-#include <cmath>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <system_error>
@@ -15,7 +15,8 @@ namespace eng {
 
 // What fromChars is in the browser build, here on every build so that tests hold it to
 // std::from_chars.
-inline std::from_chars_result fromCharsByStrtod(const char* first, const char* last, double& value) {
+inline std::from_chars_result fromCharsByStrtod(const char* first, const char* last,
+                                                double& value) {
     const char* p = first;
     if (p != last && *p == '-') ++p;
     if (p == last || !(std::isdigit(static_cast<unsigned char>(*p)) || *p == '.' ||

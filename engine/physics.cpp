@@ -18,13 +18,17 @@ constexpr float kPi = 3.14159265358979323846f;
 b2Vec2 toMetres(Vec2 v) {
     return {v.x / PhysicsWorld::kUnitsPerMetre, v.y / PhysicsWorld::kUnitsPerMetre};
 }
-float toMetres(float units) { return units / PhysicsWorld::kUnitsPerMetre; }
+float toMetres(float units) {
+    return units / PhysicsWorld::kUnitsPerMetre;
+}
 Vec2 toUnits(b2Vec2 v) {
     return {v.x * PhysicsWorld::kUnitsPerMetre, v.y * PhysicsWorld::kUnitsPerMetre};
 }
 
 // Counter-clockwise radians of a transform's x axis.
-float angleOf(const Affine& m) { return std::atan2(m.b, m.a); }
+float angleOf(const Affine& m) {
+    return std::atan2(m.b, m.a);
+}
 
 // Where a node's origin (its anchor point) is in the scene, and its counter-clockwise angle.
 struct Placement {
@@ -136,9 +140,13 @@ PhysicsWorld::PhysicsWorld(Vec2 gravity) : core_(std::make_shared<Core>(*this, g
 
 PhysicsWorld::~PhysicsWorld() = default;
 
-void PhysicsWorld::setGravity(Vec2 gravity) { core_->world.SetGravity(toMetres(gravity)); }
+void PhysicsWorld::setGravity(Vec2 gravity) {
+    core_->world.SetGravity(toMetres(gravity));
+}
 
-Vec2 PhysicsWorld::gravity() const { return toUnits(core_->world.GetGravity()); }
+Vec2 PhysicsWorld::gravity() const {
+    return toUnits(core_->world.GetGravity());
+}
 
 size_t PhysicsWorld::bodyCount() const {
     return static_cast<size_t>(core_->world.GetBodyCount()) - core_->doomed.size();
@@ -184,7 +192,9 @@ PhysicsBody::~PhysicsBody() {
     if (auto core = core_.lock()) core->destroy(this, body_);
 }
 
-b2Body* PhysicsBody::live() const { return core_.expired() ? nullptr : body_; }
+b2Body* PhysicsBody::live() const {
+    return core_.expired() ? nullptr : body_;
+}
 
 PhysicsBody& PhysicsBody::edgeBox(PhysicsWorld& world, Node& node, Size size, float borderWidth,
                                   Vec2 offset, PhysicsMaterial material) {

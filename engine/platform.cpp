@@ -26,10 +26,12 @@ extern char** environ;
 #include <emscripten/emscripten.h>
 // The page's window.open: a new tab, noopener so the page opened cannot reach back into the game.
 // With noopener the browser hands back no window, so a blocked pop-up cannot be told apart.
+// clang-format off
 EM_JS(int, webOpenUrl, (const char* url), {
     window.open(UTF8ToString(url), "_blank", "noopener,noreferrer");
     return 1;
 });
+// clang-format on
 #endif
 
 namespace eng {
@@ -62,9 +64,12 @@ bool isWebAddress(std::string_view url) {
         if (c <= 0x20 || c == 0x7f) return false;
     }
     size_t schemeLength = 0;
-    if (startsWithNoCase(url, "http://")) schemeLength = 7;
-    else if (startsWithNoCase(url, "https://")) schemeLength = 8;
-    else return false;
+    if (startsWithNoCase(url, "http://"))
+        schemeLength = 7;
+    else if (startsWithNoCase(url, "https://"))
+        schemeLength = 8;
+    else
+        return false;
     std::string_view authority = url.substr(schemeLength);
     authority = authority.substr(0, authority.find_first_of("/?#"));
     if (const size_t at = authority.rfind('@'); at != std::string_view::npos)
@@ -85,7 +90,9 @@ Platform::Platform(Engine& engine, PlatformOptions options)
     assert(!options_.opener.empty() && "the opener needs a program");
 }
 
-Platform::~Platform() { reap(); }
+Platform::~Platform() {
+    reap();
+}
 
 void Platform::setOpener(std::vector<std::string> argvPrefix) {
     assert(!argvPrefix.empty() && "the opener needs a program");
@@ -142,7 +149,9 @@ bool Platform::openUrl(std::string_view url) {
 #endif
 }
 
-void Platform::exitGame(int code) { engine_.end(code); }
+void Platform::exitGame(int code) {
+    engine_.end(code);
+}
 
 void Platform::reap() {
     std::erase_if(children_, [this](pid_t pid) {

@@ -71,11 +71,13 @@ SDL_Renderer* createWindowRenderer(SDL_Window* window) {
     if (const char* forced = SDL_getenv("BM_RENDERER"); forced && *forced) {
         const int index = driverIndex(forced);
         if (index < 0) {
-            logLine(std::string("ENGINE: no renderer named '") + forced + "' (BM_RENDERER), choosing one");
+            logLine(std::string("ENGINE: no renderer named '") + forced +
+                    "' (BM_RENDERER), choosing one");
         } else if (SDL_Renderer* r = SDL_CreateRenderer(window, index, 0)) {
             return r;
         } else {
-            logLine(std::string("ENGINE: cannot make the '") + forced + "' renderer: " + SDL_GetError());
+            logLine(std::string("ENGINE: cannot make the '") + forced +
+                    "' renderer: " + SDL_GetError());
         }
     }
     if (!gpuDevicePresent()) return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
@@ -101,7 +103,8 @@ constexpr double kMaxSoftwareSplits = 64;
 // corners reach its triangle filler. Reorders a mirrored upright rectangle, with its uv, into
 // that order; true if the quad is such a rectangle.
 bool makeUpright(Vec2 (&c)[4], Vec2 (&uv)[4]) {
-    const bool upright = c[0].y == c[1].y && c[1].x == c[2].x && c[2].y == c[3].y && c[3].x == c[0].x;
+    const bool upright =
+        c[0].y == c[1].y && c[1].x == c[2].x && c[2].y == c[3].y && c[3].x == c[0].x;
     if (!upright || c[0].x == c[1].x || c[1].y == c[2].y) return false;
     if (c[0].x > c[1].x) {
         std::swap(c[0], c[1]), std::swap(c[2], c[3]);
@@ -501,7 +504,9 @@ void Renderer::drawQuad(const TexturePtr& texture, Rect uv, Size quadSize, const
     if (!t) return;
     if (const auto& one = texture->uniformColor(); one && mode != Blend::Additive) {
         // A picture of one colour is a fill: no texture to sample, however it is stretched.
-        const auto times = [](uint8_t a, uint8_t b) { return static_cast<uint8_t>((a * b + 127) / 255); };
+        const auto times = [](uint8_t a, uint8_t b) {
+            return static_cast<uint8_t>((a * b + 127) / 255);
+        };
         const Color4B c{times(one->r, color.r), times(one->g, color.g), times(one->b, color.b),
                         times(one->a, color.a)};
         if (c.a == 0) return;
@@ -712,7 +717,7 @@ bool Renderer::sameAsLast() const {
     if (batches_ != lastBatches_ || vertices_.size() != lastVertices_.size()) return false;
     // SDL_Vertex is plain floats and bytes: equal frames are equal bytes.
     return vertices_.empty() || std::memcmp(vertices_.data(), lastVertices_.data(),
-                       vertices_.size() * sizeof(SDL_Vertex)) == 0;
+                                            vertices_.size() * sizeof(SDL_Vertex)) == 0;
 }
 
 SDL_Rect Renderer::drawnArea() const {
@@ -792,7 +797,8 @@ namespace {
 // Writes RGB rows as a PNG at a fast compression level: screenshots are many and short-lived,
 // so speed matters more than the last few percent of size. Returns an error text, or empty.
 std::string writeRgbPng(const std::string& path, int w, int h, const std::vector<uint8_t>& rgb) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"),
+                                                         std::fclose);
     if (!file) return "cannot open it for writing";
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;

@@ -122,7 +122,7 @@ private:
         int firstVertex;
         int vertexCount;
         int firstIndex;
-        int indexCount;  // indices count from the batch's first vertex
+        int indexCount;    // indices count from the batch's first vertex
         uint64_t picture;  // the texture's upload, so a new picture at a reused address differs
         bool operator==(const Batch&) const = default;
     };
@@ -170,7 +170,7 @@ private:
     std::vector<SDL_Vertex> lastVertices_;
     std::vector<Batch> lastBatches_;
     bool lastValid_ = false;
-    std::vector<DrawItem> items_;  // reused between frames
+    std::vector<DrawItem> items_;                 // reused between frames
     std::unique_ptr<PreparedPictures> prepared_;  // software renderer only
 
     FrameStats current_;

@@ -6,10 +6,18 @@ namespace {
 constexpr Size kDesignSize{640, 960};
 }
 
-std::shared_ptr<Scene> Scene::create() { return std::make_shared<Scene>(); }
-Scene::Scene() { setContentSize(kDesignSize); }
+std::shared_ptr<Scene> Scene::create() {
+    return std::make_shared<Scene>();
+}
+Scene::Scene() {
+    setContentSize(kDesignSize);
+}
 
-std::shared_ptr<Layer> Layer::create() { return std::make_shared<Layer>(); }
-Layer::Layer() { setContentSize(kDesignSize); }
+std::shared_ptr<Layer> Layer::create() {
+    return std::make_shared<Layer>();
+}
+Layer::Layer() {
+    setContentSize(kDesignSize);
+}
 
 }  // namespace eng

@@ -143,7 +143,9 @@ std::optional<TrackProperty> propertyNamed(std::string_view s) {
     return std::nullopt;
 }
 
-std::string_view nameOf(const NodeData& d) { return d.name ? std::string_view(*d.name) : ""; }
+std::string_view nameOf(const NodeData& d) {
+    return d.name ? std::string_view(*d.name) : "";
+}
 
 // Reads one file's JSON into SceneFileData; every complaint is one log line naming the file.
 class Parser {
@@ -159,8 +161,8 @@ public:
 private:
     // Reads member `key` with `read`; a member of the wrong shape is logged and left unset.
     template <class T, class Read>
-    std::optional<T> member(const json_t* obj, const char* key, const std::string& where,
-                            Read read, const char* expected) const {
+    std::optional<T> member(const json_t* obj, const char* key, const std::string& where, Read read,
+                            const char* expected) const {
         const json_t* v = json_object_get(obj, key);
         if (!v) return std::nullopt;
         std::optional<T> value = read(v);
@@ -396,11 +398,15 @@ std::optional<TimelineKey> Parser::key(const json_t* j, TrackProperty property,
 
     if (const json_t* e = json_object_get(j, "ease")) {
         static constexpr std::pair<std::string_view, Ease> kEases[] = {
-            {"linear", Ease::Linear},         {"sineInOut", Ease::SineInOut},
-            {"quadIn", Ease::QuadIn},         {"quadOut", Ease::QuadOut},
-            {"quadInOut", Ease::QuadInOut},   {"cubicInOut", Ease::CubicInOut},
+            {"linear", Ease::Linear},
+            {"sineInOut", Ease::SineInOut},
+            {"quadIn", Ease::QuadIn},
+            {"quadOut", Ease::QuadOut},
+            {"quadInOut", Ease::QuadInOut},
+            {"cubicInOut", Ease::CubicInOut},
             {"exponentialInOut", Ease::ExponentialInOut},
-            {"bounceInOut", Ease::BounceInOut}, {"backOut", Ease::BackOut}};
+            {"bounceInOut", Ease::BounceInOut},
+            {"backOut", Ease::BackOut}};
         const std::string_view name = json_is_string(e) ? json_string_value(e) : "";
         bool known = false;
         if (name == "step") {

@@ -69,8 +69,8 @@ private:
     std::shared_ptr<const SceneFileData> parsed(std::string_view baseName,
                                                 std::string_view context);
     NodePtr instantiate(const SceneFileData& file, std::vector<const std::string*>& embedding);
-    NodePtr build(const SceneFileData& file, const std::shared_ptr<SceneCopy>& copy,
-                  uint32_t index, std::vector<const std::string*>& embedding);
+    NodePtr build(const SceneFileData& file, const std::shared_ptr<SceneCopy>& copy, uint32_t index,
+                  std::vector<const std::string*>& embedding);
 
     const Files& files_;
     TextureCache& textures_;

@@ -50,9 +50,12 @@ std::optional<float> parseCoordinate(std::string_view text) {
 
 std::optional<ScriptCommand::Kind> kindOf(const std::string& word) {
     static const std::pair<const char*, ScriptCommand::Kind> kKinds[] = {
-        {"down", ScriptCommand::Down},       {"move", ScriptCommand::Move},
-        {"up", ScriptCommand::Up},           {"tap", ScriptCommand::Tap},
-        {"back", ScriptCommand::Back},       {"background", ScriptCommand::Background},
+        {"down", ScriptCommand::Down},
+        {"move", ScriptCommand::Move},
+        {"up", ScriptCommand::Up},
+        {"tap", ScriptCommand::Tap},
+        {"back", ScriptCommand::Back},
+        {"background", ScriptCommand::Background},
         {"foreground", ScriptCommand::Foreground},
     };
     for (auto& [name, kind] : kKinds)
@@ -116,8 +119,9 @@ std::optional<Script> Script::parse(const std::string& text, std::string& error)
         }
         script.commands_.push_back(cmd);
     }
-    std::stable_sort(script.commands_.begin(), script.commands_.end(),
-                     [](const ScriptCommand& a, const ScriptCommand& b) { return a.time < b.time; });
+    std::stable_sort(
+        script.commands_.begin(), script.commands_.end(),
+        [](const ScriptCommand& a, const ScriptCommand& b) { return a.time < b.time; });
     return script;
 }
 
@@ -165,17 +169,29 @@ void Script::apply(Engine& engine) {
     while (next_ < commands_.size() && commands_[next_].time <= engine.time() + kTimeEpsilon) {
         const ScriptCommand& c = commands_[next_++];
         switch (c.kind) {
-            case ScriptCommand::Down: engine.injectTouch(TouchPhase::Began, c.point); break;
-            case ScriptCommand::Move: engine.injectTouch(TouchPhase::Moved, c.point); break;
-            case ScriptCommand::Up: engine.injectTouch(TouchPhase::Ended, c.point); break;
+            case ScriptCommand::Down:
+                engine.injectTouch(TouchPhase::Began, c.point);
+                break;
+            case ScriptCommand::Move:
+                engine.injectTouch(TouchPhase::Moved, c.point);
+                break;
+            case ScriptCommand::Up:
+                engine.injectTouch(TouchPhase::Ended, c.point);
+                break;
             case ScriptCommand::Tap:
                 engine.injectTouch(TouchPhase::Began, c.point);
                 tapPending_ = true;
                 tapPoint_ = c.point;
                 return;  // the rest waits for the lift
-            case ScriptCommand::Back: engine.injectBackKey(); break;
-            case ScriptCommand::Background: engine.enterBackground(); break;
-            case ScriptCommand::Foreground: engine.enterForeground(); break;
+            case ScriptCommand::Back:
+                engine.injectBackKey();
+                break;
+            case ScriptCommand::Background:
+                engine.enterBackground();
+                break;
+            case ScriptCommand::Foreground:
+                engine.enterForeground();
+                break;
         }
     }
 }

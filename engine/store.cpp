@@ -353,8 +353,8 @@ void Store::flush() {
         std::remove(temp.c_str());
     }
     logOnce(std::string("save:") + failed + ":" + std::to_string(err),
-            "STORE: cannot save " + path_ + " (" + failed + " " + temp + ": " +
-                std::strerror(err) + "); the values are kept in memory only");
+            "STORE: cannot save " + path_ + " (" + failed + " " + temp + ": " + std::strerror(err) +
+                "); the values are kept in memory only");
 }
 
 }  // namespace eng

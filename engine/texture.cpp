@@ -45,7 +45,7 @@ struct Decoded {
     SDL_Surface* surface = nullptr;
     bool opaque = false;
     std::optional<Color4B> uniform;  // every pixel this colour
-    std::string error;  // empty when decoded
+    std::string error;               // empty when decoded
 };
 
 // Halves a surface of the kept format with a 2 x 2 box, weighting colour by alpha so that
@@ -599,7 +599,8 @@ TexturePtr TextureCache::get(std::string_view name) {
                 texture->decodeAhead(*loader_);
                 ahead_.push_back(texture);
             } else {
-                // Expired entries still hold their texture's memory block: let them go now and then.
+                // Expired entries still hold their texture's memory block: let them go now and
+                // then.
                 if (inPlace_.size() > 2 * cache_.size() + 64)
                     std::erase_if(inPlace_, [](const auto& weak) { return weak.expired(); });
                 inPlace_.push_back(texture);

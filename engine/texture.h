@@ -10,10 +10,10 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "geometry.h"
 
@@ -89,8 +89,8 @@ private:
     SDL_Texture* texture_ = nullptr;
     std::shared_ptr<TextureShared> shared_;
     std::shared_ptr<DecodeJob> job_;  // a decode started ahead, until its upload
-    uint64_t uploadedIn_ = 0;  // the renderer generation texture_ belongs to
-    float keptAt_ = 0;         // the pixel scale texture_ was uploaded at
+    uint64_t uploadedIn_ = 0;         // the renderer generation texture_ belongs to
+    float keptAt_ = 0;                // the pixel scale texture_ was uploaded at
     int uploadedW_ = 0, uploadedH_ = 0;
     uint64_t uploadId_ = 0;
     const uint8_t* readable_ = nullptr;  // the software upload's own pixels
@@ -148,8 +148,8 @@ private:
     std::shared_ptr<TextureShared> shared_;
     std::unordered_map<std::string, TexturePtr> cache_;
     std::unordered_set<std::string> warned_;
-    std::unique_ptr<PictureLoader> loader_;     // while decoding ahead
-    std::vector<std::weak_ptr<Texture>> ahead_;  // decoding ahead, not yet uploaded
+    std::unique_ptr<PictureLoader> loader_;        // while decoding ahead
+    std::vector<std::weak_ptr<Texture>> ahead_;    // decoding ahead, not yet uploaded
     std::vector<std::weak_ptr<Texture>> inPlace_;  // without a loader: asked for, not yet drawn
 };
 

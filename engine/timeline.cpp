@@ -20,7 +20,9 @@ bool changesInSteps(TrackProperty p) {
     return p == TrackProperty::Visible || p == TrackProperty::Picture || p == TrackProperty::Z;
 }
 
-uint8_t toByte(float v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
+uint8_t toByte(float v) {
+    return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L));
+}
 
 // The copy of fileKey an origin chain belongs to (a `file` node is in two or more), or null.
 const SceneCopy* copyOf(const Node& node, const std::string& fileKey) {
@@ -49,12 +51,24 @@ void write(Node& node, TrackProperty property, const TrackSample& s,
            const std::vector<TexturePtr>* pictures) {
     const auto& v = s.value;
     switch (property) {
-        case TrackProperty::Position: node.setPosition(v[0], v[1]); break;
-        case TrackProperty::Scale: node.setScale(v[0], v[1]); break;
-        case TrackProperty::Rotation: node.setRotation(v[0]); break;
-        case TrackProperty::Opacity: node.setOpacity(toByte(v[0])); break;
-        case TrackProperty::Visible: node.setVisible(v[0] != 0); break;
-        case TrackProperty::Color: node.setColor({toByte(v[0]), toByte(v[1]), toByte(v[2])}); break;
+        case TrackProperty::Position:
+            node.setPosition(v[0], v[1]);
+            break;
+        case TrackProperty::Scale:
+            node.setScale(v[0], v[1]);
+            break;
+        case TrackProperty::Rotation:
+            node.setRotation(v[0]);
+            break;
+        case TrackProperty::Opacity:
+            node.setOpacity(toByte(v[0]));
+            break;
+        case TrackProperty::Visible:
+            node.setVisible(v[0] != 0);
+            break;
+        case TrackProperty::Color:
+            node.setColor({toByte(v[0]), toByte(v[1]), toByte(v[2])});
+            break;
         case TrackProperty::Z:
             // Setting z also moves the node behind its equals, so only a real change does.
             if (const int z = static_cast<int>(std::lround(v[0])); z != node.localZOrder())
@@ -204,7 +218,9 @@ void Timeline::gotoFrameAndPlay(double frame, bool loop) {
     startRange(at, data_->duration, at, loop);
 }
 
-void Timeline::pause() { playing_ = false; }
+void Timeline::pause() {
+    playing_ = false;
+}
 
 void Timeline::resume() {
     if (active_) playing_ = true;
@@ -215,7 +231,9 @@ void Timeline::stop() {
     active_ = false;
 }
 
-int Timeline::currentFrame() const { return static_cast<int>(std::floor(frame_ + kFrameSlack)); }
+int Timeline::currentFrame() const {
+    return static_cast<int>(std::floor(frame_ + kFrameSlack));
+}
 
 void Timeline::apply(bool force) {
     for (Binding& b : bindings_) {

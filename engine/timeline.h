@@ -22,19 +22,19 @@ enum class TrackProperty { Position, Scale, Rotation, Opacity, Visible, Color, P
 
 // One key: the track's value at `frame` and how it moves on from here to the next key.
 struct TimelineKey {
-    double frame = 0;              // timeline frames
-    Ease ease = Ease::Linear;      // from this key to the next
-    bool step = false;             // holds this value until the next key, then jumps
+    double frame = 0;          // timeline frames
+    Ease ease = Ease::Linear;  // from this key to the next
+    bool step = false;         // holds this value until the next key, then jumps
     // Position, scale: x, y. Rotation (degrees), opacity (0-255), z, visible (0 or 1): [0].
     // Color: r, g, b (0-255). Unused for pictures.
     std::array<float, 3> value{};
-    std::string picture;           // picture tracks: the picture name
+    std::string picture;  // picture tracks: the picture name
 };
 
 // One property of one node of the file, as keys sorted by frame (at least one).
 struct TimelineTrack {
-    std::string node;              // as the file names it (for log lines)
-    uint32_t target = 0;           // the node's index in its file: depth first, file order, root 0
+    std::string node;     // as the file names it (for log lines)
+    uint32_t target = 0;  // the node's index in its file: depth first, file order, root 0
     TrackProperty property = TrackProperty::Position;
     std::vector<TimelineKey> keys;
 };
@@ -47,10 +47,10 @@ struct TimelineAnimation {
 };
 
 struct TimelineData {
-    std::string fileName;          // "Level1.json", for log lines
-    std::string fileKey;           // the file's identity (its resolved path), as its nodes carry it
-    double fps = 60;               // frames per second
-    double duration = 0;           // the last frame
+    std::string fileName;  // "Level1.json", for log lines
+    std::string fileKey;   // the file's identity (its resolved path), as its nodes carry it
+    double fps = 60;       // frames per second
+    double duration = 0;   // the last frame
     std::vector<TimelineAnimation> animations;
     std::vector<TimelineTrack> tracks;
 
@@ -129,8 +129,8 @@ private:
     double frame_ = 0;
     double from_ = 0;
     double to_ = 0;
-    bool shown_ = false;    // a frame has been chosen (applied on bind if it came first)
-    bool active_ = false;   // a range is playing or paused
+    bool shown_ = false;   // a frame has been chosen (applied on bind if it came first)
+    bool active_ = false;  // a range is playing or paused
     bool playing_ = false;
     bool loop_ = false;
     std::string animation_;

@@ -20,7 +20,6 @@ namespace {
 // Fifteen significant digits: 1.234 stays "1.234" rather than "1.2339999999999999".
 constexpr size_t kRealFormat = JSON_REAL_PRECISION(15);
 
-
 std::string dumpText(const json_t* json) {
     char* text = json_dumps(json, JSON_ENCODE_ANY | kRealFormat);
     if (!text) return "null";

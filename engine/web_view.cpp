@@ -13,9 +13,9 @@
 #include "files.h"
 #include "http.h"
 #include "log.h"
-#include "utf8.h"
 #include "platform.h"
 #include "renderer.h"
+#include "utf8.h"
 
 namespace eng {
 
@@ -36,9 +36,13 @@ Color4B times(Color4B a, Color4B b) {
             static_cast<uint8_t>(a.b * b.b / 255), static_cast<uint8_t>(a.a * b.a / 255)};
 }
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
 
 // Where `needle` (lower case) starts in `s` from `from`, ignoring case; npos if nowhere.
 size_t findNoCase(std::string_view s, std::string_view needle, size_t from) {
@@ -55,11 +59,23 @@ std::string decodeEntity(std::string_view name) {
     static constexpr struct {
         std::string_view name, text;
     } named[] = {
-        {"amp", "&"},  {"lt", "<"},  {"gt", ">"},  {"quot", "\""},  {"apos", "'"},
-        {"nbsp", "\xC2\xA0"},  {"ndash", "\xE2\x80\x93"},  {"mdash", "\xE2\x80\x94"},
-        {"lsquo", "\xE2\x80\x98"},  {"rsquo", "\xE2\x80\x99"},  {"ldquo", "\xE2\x80\x9C"},
-        {"rdquo", "\xE2\x80\x9D"},  {"hellip", "\xE2\x80\xA6"},  {"bull", "\xE2\x80\xA2"},
-        {"copy", "\xC2\xA9"},  {"pound", "\xC2\xA3"},  {"euro", "\xE2\x82\xAC"},
+        {"amp", "&"},
+        {"lt", "<"},
+        {"gt", ">"},
+        {"quot", "\""},
+        {"apos", "'"},
+        {"nbsp", "\xC2\xA0"},
+        {"ndash", "\xE2\x80\x93"},
+        {"mdash", "\xE2\x80\x94"},
+        {"lsquo", "\xE2\x80\x98"},
+        {"rsquo", "\xE2\x80\x99"},
+        {"ldquo", "\xE2\x80\x9C"},
+        {"rdquo", "\xE2\x80\x9D"},
+        {"hellip", "\xE2\x80\xA6"},
+        {"bull", "\xE2\x80\xA2"},
+        {"copy", "\xC2\xA9"},
+        {"pound", "\xC2\xA3"},
+        {"euro", "\xE2\x82\xAC"},
     };
     for (const auto& n : named)
         if (n.name == name) return std::string(n.text);
@@ -70,8 +86,10 @@ std::string decodeEntity(std::string_view name) {
     uint32_t cp = 0;
     for (const char c : digits) {
         int d = -1;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (hex && lower(c) >= 'a' && lower(c) <= 'f') d = lower(c) - 'a' + 10;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (hex && lower(c) >= 'a' && lower(c) <= 'f')
+            d = lower(c) - 'a' + 10;
         if (d < 0) return {};
         cp = cp * (hex ? 16 : 10) + static_cast<uint32_t>(d);
     }
@@ -84,10 +102,10 @@ enum class Break { None, Line, Paragraph };
 
 Break breakFor(std::string_view tag) {
     static constexpr std::string_view paragraphs[] = {
-        "p",  "h1", "h2", "h3",    "h4",         "h5",      "h6",      "ul",   "ol",
+        "p",  "h1", "h2",  "h3",    "h4",         "h5",      "h6",      "ul",     "ol",
         "dl", "hr", "pre", "table", "blockquote", "section", "article", "header", "footer"};
-    static constexpr std::string_view lines[] = {"br",  "div",  "li",    "tr",     "dt",
-                                                 "dd",  "nav",  "main",  "aside",  "form",
+    static constexpr std::string_view lines[] = {"br",     "div",        "li",      "tr",    "dt",
+                                                 "dd",     "nav",        "main",    "aside", "form",
                                                  "figure", "figcaption", "address", "body"};
     for (auto t : paragraphs)
         if (t == tag) return Break::Paragraph;
@@ -300,24 +318,26 @@ void WebView::loadUrl(std::string_view url) {
         if (!http_) http_ = std::make_unique<HttpClient>(engine_.tasks());
         std::weak_ptr<Node> weak = weak_from_this();
         assert(!weak.expired() && "a web view must be owned by a shared_ptr");
-        http_->get(HttpRequest{.url = std::string(url)},
-                   [weak, ticket](const HttpResponse& r) {
-                       auto node = weak.lock();
-                       auto* self = static_cast<WebView*>(node.get());
-                       if (!self || self->loads_ != ticket) return;
-                       // The client has logged a failure already.
-                       if (r.ok) self->show(htmlToText(r.body), State::Shown);
-                       else
-                           self->show(self->options_.failedText, State::Failed);
-                   });
+        http_->get(HttpRequest{.url = std::string(url)}, [weak, ticket](const HttpResponse& r) {
+            auto node = weak.lock();
+            auto* self = static_cast<WebView*>(node.get());
+            if (!self || self->loads_ != ticket) return;
+            // The client has logged a failure already.
+            if (r.ok)
+                self->show(htmlToText(r.body), State::Shown);
+            else
+                self->show(self->options_.failedText, State::Failed);
+        });
         return;
     }
     if (hasScheme || url.empty() || url.front() == '/') {
         fail(url, "neither a web address nor a content file name");
         return;
     }
-    if (auto page = engine_.files().readFile(url)) show(htmlToText(*page), State::Shown);
-    else fail(url, "no such content file");
+    if (auto page = engine_.files().readFile(url))
+        show(htmlToText(*page), State::Shown);
+    else
+        fail(url, "no such content file");
 }
 
 void WebView::fail(std::string_view url, std::string_view why) {
@@ -429,8 +449,8 @@ bool WebView::claims(const Touch& touch) {
 
 void WebView::drag(const Touch& touch) {
     // Finger up moves the text up: the offset grows.
-    const float dy = convertToNodeSpace(touch.location).y -
-                     convertToNodeSpace(touch.previousLocation).y;
+    const float dy =
+        convertToNodeSpace(touch.location).y - convertToNodeSpace(touch.previousLocation).y;
     if (dy == 0) return;  // says nothing about speed (a lift where the finger last was)
     setScrollOffset(offset_ + dy);
     unmeasured_ += dy;
@@ -477,8 +497,8 @@ SDL_Texture* WebView::blockTexture(SDL_Renderer* renderer, size_t block) {
     const size_t count = std::min(kLinesPerBlock, lines_.size() - first);
     const int width = std::max(1, static_cast<int>(std::ceil(wrapWidth_ * kTextScale)));
     const int height = static_cast<int>(count) * lineSkipPixels_;
-    SDL_Surface* sheet = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32,
-                                                        SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* sheet =
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!sheet) return nullptr;
     SDL_FillRect(sheet, nullptr, 0);
     // White text: the vertex colour gives it the ink colour and the node's opacity.

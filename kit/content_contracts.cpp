@@ -31,8 +31,12 @@ std::vector<SceneContract> sceneContracts() {
         {"SelectionScene",
          {"ClassRoom", "Departure", "FarmHouse", "TextZoo", "Camping", "DressUp"},
          {"homeblink", "Duck"},
-         {{"ClassRoom", "scale"}, {"Departure", "scale"}, {"FarmHouse", "scale"},
-          {"TextZoo", "scale"}, {"Camping", "scale"}, {"DressUp", "scale"}}},
+         {{"ClassRoom", "scale"},
+          {"Departure", "scale"},
+          {"FarmHouse", "scale"},
+          {"TextZoo", "scale"},
+          {"Camping", "scale"},
+          {"DressUp", "scale"}}},
     };
     all.insert(all.end(), made.begin(), made.end());
     return all;

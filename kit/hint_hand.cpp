@@ -55,8 +55,8 @@ void HintHand::point(eng::Vec2 at, const Bob& bob) {
     }
     sprite_->setScale(bob.scale * mirror.x, bob.scale * mirror.y);
     sprite_->setVisible(true);
-    eng::ActionPtr bobbing = shakeForever({bob.offset.x * mirror.x, bob.offset.y * mirror.y},
-                                          bob.halfPeriod, bob.eased);
+    eng::ActionPtr bobbing =
+        shakeForever({bob.offset.x * mirror.x, bob.offset.y * mirror.y}, bob.halfPeriod, bob.eased);
     bobbing->setTag(kBobTag);
     sprite_->runAction(std::move(bobbing));
     trace(true);
@@ -94,9 +94,9 @@ eng::Rect HintHand::pictureBox() const {
 void HintHand::trace(bool shown) const {
     if (!trace_) return;
     const eng::Vec2 tip = fingertip();
-    trace_->write("hand", {{"x", static_cast<double>(tip.x)},
-                           {"y", static_cast<double>(tip.y)},
-                           {"shown", shown}});
+    trace_->write(
+        "hand",
+        {{"x", static_cast<double>(tip.x)}, {"y", static_cast<double>(tip.y)}, {"shown", shown}});
 }
 
 }  // namespace bm

@@ -50,7 +50,9 @@ eng::ScenePtr GamePlaySceneLevelSelection::createScene(Game& game) {
         sceneValues(SceneId::LevelSelection).className, game);
 }
 
-bool GamePlaySceneLevelSelection::init() { return initFrame(); }
+bool GamePlaySceneLevelSelection::init() {
+    return initFrame();
+}
 
 void GamePlaySceneLevelSelection::createEarlyParts() {
     // The hearts of a pick: in the tree from creation on, quiet until a level is picked.

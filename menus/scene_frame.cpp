@@ -47,8 +47,12 @@ bool SceneFrame::initFrame() {
     listener_ = std::make_shared<eng::TouchListener>();
     listener_->swallow = true;
     listener_->onBegan = [this](const eng::Touch& t) { return onTouchBegan(t); };
-    listener_->onMoved = [this](const eng::Touch& t) { touchMoved(convertToNodeSpace(t.location)); };
-    listener_->onEnded = [this](const eng::Touch& t) { touchEnded(convertToNodeSpace(t.location)); };
+    listener_->onMoved = [this](const eng::Touch& t) {
+        touchMoved(convertToNodeSpace(t.location));
+    };
+    listener_->onEnded = [this](const eng::Touch& t) {
+        touchEnded(convertToNodeSpace(t.location));
+    };
     listener_->onCancelled = [this](const eng::Touch& t) {
         touchEnded(convertToNodeSpace(t.location));
     };
@@ -179,7 +183,9 @@ void SceneFrame::onEnterTransitionDidFinish() {
     opening();
 }
 
-void SceneFrame::loadBigBanner() { wait_.loadBigBanner(*this); }
+void SceneFrame::loadBigBanner() {
+    wait_.loadBigBanner(*this);
+}
 
 bool SceneFrame::onTouchBegan(const eng::Touch& touch) {
     if (!isSceneTouchEnable()) return false;
@@ -203,7 +209,9 @@ bool SceneFrame::onTouchBegan(const eng::Touch& touch) {
     return touchTargets(point).value_or(false);
 }
 
-std::optional<bool> SceneFrame::touchTargets(eng::Vec2) { return std::nullopt; }
+std::optional<bool> SceneFrame::touchTargets(eng::Vec2) {
+    return std::nullopt;
+}
 
 void SceneFrame::touchFeedback(eng::Vec2 point) {
     touchEffect_->setPosition(point);
@@ -228,7 +236,9 @@ void SceneFrame::leaveTo(SceneId id, bool silent) {
     runScene(makeSceneFor(game_, id));
 }
 
-void SceneFrame::goHome() { leaveTo(SceneId::MainMenu, options_.silentHome); }
+void SceneFrame::goHome() {
+    leaveTo(SceneId::MainMenu, options_.silentHome);
+}
 
 void SceneFrame::goNext() {
     assert(values_.nextScene && "a scene with a next button has a next scene");

@@ -55,21 +55,21 @@ struct FrameOptions {
     // and the buttons are not tested; otherwise home and next are, and a touch that hits neither
     // is claimed so that its moves and its end arrive.
     bool targetsFirst = false;
-    bool silentHome = false;     // the home button leaves without the click sound
+    bool silentHome = false;         // the home button leaves without the click sound
     bool pauseAtFirstFrame = false;  // the main timeline is paused at frame 0 at creation
     bool waitBeforePopup = false;    // the banner-wait flag is set at entry before the popup
-    int rootZ = 0;               // z-order of the scene root
+    int rootZ = 0;                   // z-order of the scene root
     bool rootBeforeButtons = false;  // entry adds the root before the buttons (they draw over it)
     // The root is added at creation at the design centre with anchor (0.5, 0.5), and entry adds
     // no buttons, hint hand or effects (a scene with buttons of its own made at creation).
     bool rootAtCreation = false;
-    int effectZ = 6;             // z-order of the particle effects
+    int effectZ = 6;                                 // z-order of the particle effects
     std::optional<float> exitDialogGlobalZ = 10.0f;  // none: the exit-dialog object keeps its own
-    bool loadSceneFile = true;   // false: an empty root and no timeline (the scene draws its own)
+    bool loadSceneFile = true;  // false: an empty root and no timeline (the scene draws its own)
     std::optional<eng::Vec2> homeIfNone;  // a home button where the values have none
     std::string touchEffect = "particles/click_1.plist";  // the touch-feedback effect
     AtEntry touchEffectAtEntry = AtEntry::Stop;
-    std::string clickSound = "sounds/selection.mp3";      // after the effect; "" for none
+    std::string clickSound = "sounds/selection.mp3";  // after the effect; "" for none
 };
 
 class SceneFrame : public loadAd {

@@ -33,17 +33,17 @@ using SceneFactory = eng::ScenePtr (*)(Game& game);
 // One row of the table: what the frame builds for the scene and where it leads.
 struct SceneValues {
     SceneId id;
-    const char* className;            // the scene's class, and the name of its scene and layer
-    const char* sceneFile;            // its scene file ("" for the main menu)
-    std::optional<eng::Vec2> home;    // design units; none: the scene has buttons of its own
+    const char* className;          // the scene's class, and the name of its scene and layer
+    const char* sceneFile;          // its scene file ("" for the main menu)
+    std::optional<eng::Vec2> home;  // design units; none: the scene has buttons of its own
     std::optional<eng::Vec2> next;
-    std::optional<eng::Vec2> sound;   // the sound toggle
+    std::optional<eng::Vec2> sound;  // the sound toggle
     bool hintHand;
     bool exitDialog;
-    int exitDialogZ;                  // z-order of the exit-dialog object when there is one
-    bool interstitial;                // an interstitial is asked for at entry
-    std::optional<SceneId> nextScene; // where the next button leads
-    SceneFactory factory;             // makes the scene
+    int exitDialogZ;                   // z-order of the exit-dialog object when there is one
+    bool interstitial;                 // an interstitial is asked for at entry
+    std::optional<SceneId> nextScene;  // where the next button leads
+    SceneFactory factory;              // makes the scene
 };
 
 // The values of a scene (every SceneId has a row).

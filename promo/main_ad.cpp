@@ -15,7 +15,7 @@ namespace bm {
 
 namespace {
 
-constexpr int kBackKeyPriority = 3;   // after every scene-graph listener
+constexpr int kBackKeyPriority = 3;    // after every scene-graph listener
 constexpr float kDialogTextLift = 80;  // "Sprite_1" sits this much lower in the file
 // The note and the dialog draw over everything the menu shows, its privacy popup included. The
 // panel's own touch listener stays at the menu's level: as the menu's last child it still hears
@@ -237,16 +237,17 @@ void mainAd::reopenGateLater(bool clearAdShowing) {
     // A reopen cancelled by the dialog hands its "isAdShowing" clearing on to the next one, so
     // the menu is never left blocked.
     clearAdShowingOnReopen_ = clearAdShowingOnReopen_ || clearAdShowing;
-    eng::ActionPtr reopen = eng::sequence({eng::delay(kSettle), eng::call([this] {
-                                               if (clearAdShowingOnReopen_)
-                                                   game_.engine.store().setBool("isAdShowing", false);
-                                               clearAdShowingOnReopen_ = false;
-                                               // Never under the dialog: the note's closing by
-                                               // the key schedules one while it is up.
-                                               if (dialogOpen_) return;
-                                               enableSceneTouch();
-                                               setMenuEnabled(true);
-                                           })});
+    eng::ActionPtr reopen =
+        eng::sequence({eng::delay(kSettle), eng::call([this] {
+                           if (clearAdShowingOnReopen_)
+                               game_.engine.store().setBool("isAdShowing", false);
+                           clearAdShowingOnReopen_ = false;
+                           // Never under the dialog: the note's closing by
+                           // the key schedules one while it is up.
+                           if (dialogOpen_) return;
+                           enableSceneTouch();
+                           setMenuEnabled(true);
+                       })});
     reopen->setTag(kReopenTag);
     runAction(std::move(reopen));
 }

@@ -105,8 +105,8 @@ private:
     bool modalClosedByKey_ = false;
     bool firstTime_ = false;
     bool dialogOpen_ = false;
-    bool loadingSnapshot_ = false;  // "isOnLoading" when the dialog last closed
-    bool clearAdShowingOnReopen_ = false;  // a pending reopen also clears "isAdShowing"
+    bool loadingSnapshot_ = false;             // "isOnLoading" when the dialog last closed
+    bool clearAdShowingOnReopen_ = false;      // a pending reopen also clears "isAdShowing"
     static constexpr int kReopenTag = 0x6f70;  // the pending reopen of the gate
     bool onMain_ = false;
     // The privacy button's rule: shown again only if flagA_ or !flagB_ (as made: never).

@@ -32,7 +32,7 @@ const char* const kFire = "sounds/fire.mp3";
 
 FrameOptions campingOptions() {
     FrameOptions options;
-    options.targetsFirst = true;      // the steps are tested before home and next
+    options.targetsFirst = true;  // the steps are tested before home and next
     options.rootBeforeButtons = true;
     options.rootZ = 1;
     options.touchEffect = "particles/new/ExStar1.plist";
@@ -78,7 +78,9 @@ eng::ScenePtr GamePlaySceneCamping::createScene(Game& game) {
     return makeScreenScene<GamePlaySceneCamping>(sceneValues(SceneId::Camping).className, game);
 }
 
-bool GamePlaySceneCamping::init() { return initFrame(); }
+bool GamePlaySceneCamping::init() {
+    return initFrame();
+}
 
 void GamePlaySceneCamping::createEffects() {
     eng::Engine& engine = game_.engine;
@@ -212,7 +214,11 @@ std::vector<const eng::Node*> GamePlaySceneCamping::readyTargets() const {
 
 // Step 1: the first girl casts; a fish bites and comes up on the line.
 void GamePlaySceneCamping::firstCast() {
-    steps_.now().hide(hand()).sway(part("Fish1"), {2, 5}, 0.5f).notReady(1).sound("sounds/stick.mp3");
+    steps_.now()
+        .hide(hand())
+        .sway(part("Fish1"), {2, 5}, 0.5f)
+        .notReady(1)
+        .sound("sounds/stick.mp3");
     steps_.on(this)
         .wait(1.0)
         .play(timeline(Part::Girl1), "Stick")
@@ -266,7 +272,11 @@ void GamePlaySceneCamping::passStick() {
 
 // Step 4: the second girl casts and lands a bite.
 void GamePlaySceneCamping::secondCast() {
-    steps_.now().notReady(4).hide(hand()).sway(part("Fish2"), {2, 5}, 0.5f).sound("sounds/stick.mp3");
+    steps_.now()
+        .notReady(4)
+        .hide(hand())
+        .sway(part("Fish2"), {2, 5}, 0.5f)
+        .sound("sounds/stick.mp3");
     steps_.on(this)
         .wait(1.0)
         .play(timeline(Part::Girl2), "Stick")
@@ -286,8 +296,13 @@ void GamePlaySceneCamping::secondCast() {
 
 // Step 5: the second fish is landed; the stove and the grill come in.
 void GamePlaySceneCamping::landSecondFish() {
-    steps_.now().hide(hand()).notReady(5).hide(part("Fish2")).burst(explosion1_).sound(kDone).show(
-        part("fish1"));
+    steps_.now()
+        .hide(hand())
+        .notReady(5)
+        .hide(part("Fish2"))
+        .burst(explosion1_)
+        .sound(kDone)
+        .show(part("fish1"));
     steps_.on(this)
         .wait(1.0)
         .wait(2.0)
@@ -534,6 +549,8 @@ void GamePlaySceneCamping::serveSecondFish() {
         .then([this] { finished_ = true; });
 }
 
-void GamePlaySceneCamping::startFire() { playEffect(kFire, true); }
+void GamePlaySceneCamping::startFire() {
+    playEffect(kFire, true);
+}
 
 }  // namespace bm

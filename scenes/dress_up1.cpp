@@ -40,7 +40,7 @@ constexpr eng::Vec2 kSound{150, 870};
 constexpr eng::Vec2 kCamera{252, 870};
 constexpr eng::Vec2 kTrailAt{480, 320};
 constexpr std::array<eng::Vec2, 3> kSlotAt = {eng::Vec2{105, 55}, eng::Vec2{265.17f, 55},
-                                             eng::Vec2{435.9f, 55}};
+                                              eng::Vec2{435.9f, 55}};
 
 FrameOptions dressUpOptions() {
     FrameOptions options;
@@ -56,12 +56,15 @@ FrameOptions dressUpOptions() {
 eng::Sprite* boneSprite(eng::Node* girl, std::string_view path) {
     if (!girl) return nullptr;
     auto* sprite = dynamic_cast<eng::Sprite*>(girl->findByPath(path));
-    if (!sprite) eng::logLine(std::string(kPrefix) + ": " + girl->name() + " has no sprite '" +
-                              std::string(path) + "'");
+    if (!sprite)
+        eng::logLine(std::string(kPrefix) + ": " + girl->name() + " has no sprite '" +
+                     std::string(path) + "'");
     return sprite;
 }
 
-bool shows(const eng::Node* node) { return node && node->isVisible() && node->scaleX() >= 0.5f; }
+bool shows(const eng::Node* node) {
+    return node && node->isVisible() && node->scaleX() >= 0.5f;
+}
 
 }  // namespace
 
@@ -106,7 +109,9 @@ bool GamePlaySceneDressUp1::init(eng::PhysicsWorld& world) {
     return true;
 }
 
-void GamePlaySceneDressUp1::setPhyWorld(eng::PhysicsWorld& world) { addRejectingEdgeBox(world); }
+void GamePlaySceneDressUp1::setPhyWorld(eng::PhysicsWorld& world) {
+    addRejectingEdgeBox(world);
+}
 
 std::string GamePlaySceneDressUp1::folder(int c) const {
     return "DressUp/Appleditem" + std::to_string(c) + "/";
@@ -153,7 +158,8 @@ void GamePlaySceneDressUp1::lookUpParts() {
         buttons_[c - 1] = bar_ ? sceneChild(*bar_, kPrefix, "btn" + std::to_string(c)) : nullptr;
     grid_ = sceneChild(root, kPrefix, "grid");
     for (int a = 1; a <= 2; ++a)
-        arrows_[a - 1] = grid_ ? sceneChild(*grid_, kPrefix, "girdbtn" + std::to_string(a)) : nullptr;
+        arrows_[a - 1] =
+            grid_ ? sceneChild(*grid_, kPrefix, "girdbtn" + std::to_string(a)) : nullptr;
     gameDone_ = sceneChild(root, kPrefix, "gamedone");
     gameDoneTimeline_ = runOwnTimeline(scenes, gameDone_, "game_done");
     if (gameDone_) {
@@ -180,8 +186,8 @@ void GamePlaySceneDressUp1::buildSmallPictures() {
         for (int p = 0; p < kPages; ++p) {
             for (int s = 0; s < kSlots; ++s) {
                 const int n = kSlots * p + s;
-                auto sprite =
-                    eng::Sprite::create(textures, folder(c) + "Small/" + std::to_string(n) + ".png");
+                auto sprite = eng::Sprite::create(
+                    textures, folder(c) + "Small/" + std::to_string(n) + ".png");
                 sprite->setTag(n);
                 sprite->setPosition(kSlotAt[s]);
                 sprite->setVisible(false);
@@ -291,9 +297,13 @@ std::optional<bool> GamePlaySceneDressUp1::touchTargets(eng::Vec2 p) {
     return true;
 }
 
-void GamePlaySceneDressUp1::touchMoved(eng::Vec2 p) { touchEffect()->setPosition(p); }
+void GamePlaySceneDressUp1::touchMoved(eng::Vec2 p) {
+    touchEffect()->setPosition(p);
+}
 
-void GamePlaySceneDressUp1::touchEnded(eng::Vec2) { touchEffect()->stopSystem(); }
+void GamePlaySceneDressUp1::touchEnded(eng::Vec2) {
+    touchEffect()->stopSystem();
+}
 
 void GamePlaySceneDressUp1::leave(SceneId to) {
     disableSceneTouch();
@@ -462,13 +472,15 @@ void GamePlaySceneDressUp1::updateTexture(int c, int n, eng::Vec2 fromWorld) {
     eng::Sprite* target = targets_[c - 1];
     // The target in this layer's space, where the flying item lives (right when the scene is
     // shrunk for a banner).
-    const eng::Vec2 to = target && target->parent()
-                             ? convertToNodeSpace(target->parent()->convertToWorldSpace(target->position()))
-                             : kSceneCentre;
+    const eng::Vec2 to =
+        target && target->parent()
+            ? convertToNodeSpace(target->parent()->convertToWorldSpace(target->position()))
+            : kSceneCentre;
     const eng::Vec2 from = convertToNodeSpace(fromWorld);
     steps_.now().scale(camera_, 1);
     gridFunOut();
-    auto flying = eng::Sprite::create(game_.engine.textures(), folder(c) + std::to_string(n) + ".png");
+    auto flying =
+        eng::Sprite::create(game_.engine.textures(), folder(c) + std::to_string(n) + ".png");
     flying->setName("Flying");
     flying->setPosition(from);
     flying->setScale(kFlyStart);
@@ -494,8 +506,10 @@ void GamePlaySceneDressUp1::arrive(int c, int n, eng::Node* flying) {
     steps_.now().sound("sounds/DressUpexp/" + std::to_string(pick(game_.engine.random())) + ".mp3");
 
     ++uses_[c - 1];
-    if (eng::Sprite* extra = extras_[c - 1][0]) extra->setPicture(textures, row.extraFolder + name + ".png");
-    if (eng::Sprite* extra = extras_[c - 1][1]) extra->setPicture(textures, row.extraFolder2 + name + ".png");
+    if (eng::Sprite* extra = extras_[c - 1][0])
+        extra->setPicture(textures, row.extraFolder + name + ".png");
+    if (eng::Sprite* extra = extras_[c - 1][1])
+        extra->setPicture(textures, row.extraFolder2 + name + ".png");
     if (*row.arrivalSound) steps_.now().sound(row.arrivalSound);
 
     bool allTen = true;

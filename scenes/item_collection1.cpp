@@ -16,7 +16,7 @@ namespace bm {
 namespace {
 
 constexpr float kOpeningDelay = 1.3f;
-constexpr float kFlight = 1.0f;      // from the tap to the landing sound
+constexpr float kFlight = 1.0f;  // from the tap to the landing sound
 constexpr float kNextItemDelay = 0.6f;
 const char* const kPrefix = "CLASSROOM";
 
@@ -38,7 +38,9 @@ std::string itemAnimation(size_t index, std::string_view what) {
 }
 
 // Items count from 0 here, steps from 1 as the step table numbers them.
-int itemStep(size_t index) { return static_cast<int>(index) + 1; }
+int itemStep(size_t index) {
+    return static_cast<int>(index) + 1;
+}
 
 }  // namespace
 
@@ -71,7 +73,9 @@ eng::ScenePtr GamePlaySceneItemCollection1::createScene(Game& game) {
         sceneValues(SceneId::ItemCollection1).className, game);
 }
 
-bool GamePlaySceneItemCollection1::init() { return initFrame(); }
+bool GamePlaySceneItemCollection1::init() {
+    return initFrame();
+}
 
 void GamePlaySceneItemCollection1::createEffects() {
     eng::Engine& engine = game_.engine;

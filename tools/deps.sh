@@ -4,7 +4,7 @@ BM_PACKAGES=(
   cmake ninja-build g++ pkg-config python3
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libjansson-dev libcurl4-openssl-dev libbox2d-dev libcpp-httplib-dev
-  libgtest-dev libbenchmark-dev clang libclang-rt-14-dev libpng-dev
+  libgtest-dev libbenchmark-dev clang clang-format libclang-rt-14-dev libpng-dev
   librsvg2-bin sox libsox-fmt-mp3 espeak-ng lame xdg-utils xdg-user-dirs ca-certificates openssl
   fonts-dejavu-core fonts-comfortaa python3-fonttools gettext xvfb xauth xdotool openbox
   default-jdk-headless

@@ -7,8 +7,8 @@
 
 #include "engine.h"
 #include "files.h"
-#include "log.h"
 #include "host/host_message.h"
+#include "log.h"
 #include "trace.h"
 
 namespace {
@@ -16,9 +16,11 @@ namespace {
 constexpr const char* kPhoto = "GalleryImageName.png";  // not content: the dress-up captures it
 
 // Gives the page the photo's bytes to offer as a file named `name`; the page copies them.
+// clang-format off
 EM_JS(void, webOfferDownload, (const char* name, const unsigned char* data, int size), {
     Module.bmOfferDownload(UTF8ToString(name), HEAPU8.slice(data, data + size));
 });
+// clang-format on
 
 }  // namespace
 

@@ -6,11 +6,11 @@
 
 #include "action.h"
 #include "engine.h"
-#include "headless_engine.h"
 #include "events.h"
 #include "files.h"
-#include "trace.h"
+#include "headless_engine.h"
 #include "store.h"
+#include "trace.h"
 
 using namespace eng;
 using enginetest::TempDir;
@@ -49,9 +49,7 @@ struct DirectorTest : ::testing::Test {
     TempDir dir;
     std::vector<std::string> log;  // outlives the engine and its scenes
     std::unique_ptr<Engine> engine;
-    void SetUp() override {
-        engine = enginetest::makeHeadlessEngine(dir.path);
-    }
+    void SetUp() override { engine = enginetest::makeHeadlessEngine(dir.path); }
     void TearDown() override { engine.reset(); }
 };
 
@@ -140,7 +138,10 @@ TEST_F(DirectorTest, TouchesAreNotDeliveredDuringAFade) {
     engine->runWithScene(a);
     int began = 0;
     auto listener = std::make_shared<TouchListener>();
-    listener->onBegan = [&](const Touch&) { ++began; return true; };
+    listener->onBegan = [&](const Touch&) {
+        ++began;
+        return true;
+    };
     auto b = Scene::create();
     engine->events().addWithSceneGraphPriority(listener, *b);
     engine->replaceScene(b, 0.5);

@@ -62,7 +62,9 @@ struct OnStage : ::testing::Test {
     }
     void SetUp() override { root->onEnter(); }
     void TearDown() override { root->onExit(); }
-    void touch(TouchPhase phase, int id = 0) { events.dispatchTouch(phase, touchAt(id), root.get()); }
+    void touch(TouchPhase phase, int id = 0) {
+        events.dispatchTouch(phase, touchAt(id), root.get());
+    }
 };
 
 }  // namespace
@@ -80,11 +82,17 @@ TEST_F(OnStage, BeganOrderIsFixedNegativeThenTopmostNodeFirstThenFixedPositive) 
         Log expected;
     };
     const Case cases[] = {
-        {"plain draw order", nullptr, 0,
+        {"plain draw order",
+         nullptr,
+         0,
          {"f-2", "f-1", "f-1b", "c", "a1", "a", "root", "back", "f1", "f2"}},
-        {"a low node raised above all", &back, 1,
+        {"a low node raised above all",
+         &back,
+         1,
          {"f-2", "f-1", "f-1b", "back", "c", "a1", "a", "root", "f1", "f2"}},
-        {"a lowered parent takes its child along", &a, -1,
+        {"a lowered parent takes its child along",
+         &a,
+         -1,
          {"f-2", "f-1", "f-1b", "c", "root", "back", "a1", "a", "f1", "f2"}},
     };
     for (const Case& k : cases) {
@@ -126,8 +134,8 @@ TEST_F(OnStage, ASwallowingClaimStopsTheBeganThere) {
         events.addWithFixedPriority(recorder(log, "after"), 1);
         log.clear();
         touch(TouchPhase::Began);
-        const Log heard = k.lowerHears ? Log{"top:began", "low:began", "after:began"}
-                                       : Log{"top:began"};
+        const Log heard =
+            k.lowerHears ? Log{"top:began", "low:began", "after:began"} : Log{"top:began"};
         EXPECT_EQ(log, heard);
     }
 }
@@ -149,8 +157,8 @@ TEST_F(OnStage, LaterPhasesReachOnlyTheClaimersOfThatTouch) {
     touch(TouchPhase::Began, 3);
     touch(TouchPhase::Cancelled, 3);
     touch(TouchPhase::Ended, 3);
-    EXPECT_EQ(log, (Log{"top:began", "idle:began", "late:began", "top:cancelled",
-                        "late:cancelled"}));
+    EXPECT_EQ(log,
+              (Log{"top:began", "idle:began", "late:began", "top:cancelled", "late:cancelled"}));
 }
 
 TEST_F(OnStage, ABeganForATouchStillClaimedCancelsTheOldOneFirst) {
@@ -202,8 +210,14 @@ TEST_F(OnStage, OnlyNodesOnStageUnderTheDispatchedRootHear) {
 
 // Changes from inside the first listener's Began; the later ones must be skipped when gone.
 TEST_F(OnStage, HandlersMayChangeListenersAndNodesDuringDispatch) {
-    enum class Change { RemoveAll, RemoveLower, RemoveSelfLastOwner, ReleaseLowerNode,
-                        LowerNodeOffStage, AddListener };
+    enum class Change {
+        RemoveAll,
+        RemoveLower,
+        RemoveSelfLastOwner,
+        ReleaseLowerNode,
+        LowerNodeOffStage,
+        AddListener
+    };
     struct Case {
         Change change;
         Log firstDispatch, secondDispatch;
@@ -211,11 +225,13 @@ TEST_F(OnStage, HandlersMayChangeListenersAndNodesDuringDispatch) {
     const Case cases[] = {
         {Change::RemoveAll, {"top:began"}, {}},
         {Change::RemoveLower, {"top:began", "fixed:began"}, {"top:began", "fixed:began"}},
-        {Change::RemoveSelfLastOwner, {"top:began", "low:began", "fixed:began"},
+        {Change::RemoveSelfLastOwner,
+         {"top:began", "low:began", "fixed:began"},
          {"low:began", "fixed:began"}},
         {Change::ReleaseLowerNode, {"top:began", "fixed:began"}, {"top:began", "fixed:began"}},
         {Change::LowerNodeOffStage, {"top:began", "fixed:began"}, {"top:began", "fixed:began"}},
-        {Change::AddListener, {"top:began", "low:began", "fixed:began"},
+        {Change::AddListener,
+         {"top:began", "low:began", "fixed:began"},
          {"top:began", "low:began", "fixed:began", "new:began"}},
     };
     for (const Case& k : cases) {
@@ -235,9 +251,15 @@ TEST_F(OnStage, HandlersMayChangeListenersAndNodesDuringDispatch) {
                 if (changed) return false;
                 changed = true;
                 switch (k.change) {
-                    case Change::RemoveAll: events.removeAll(); break;
-                    case Change::RemoveLower: events.remove(lowListener.get()); break;
-                    case Change::RemoveSelfLastOwner: events.remove(raw); break;
+                    case Change::RemoveAll:
+                        events.removeAll();
+                        break;
+                    case Change::RemoveLower:
+                        events.remove(lowListener.get());
+                        break;
+                    case Change::RemoveSelfLastOwner:
+                        events.remove(raw);
+                        break;
                     case Change::ReleaseLowerNode:
                         lowListener.reset();
                         root->removeChild(low.lock().get());
@@ -308,8 +330,8 @@ TEST(Events, BackKeyMapping) {
         int key;
         bool back;
     };
-    const Case cases[] = {{SDLK_ESCAPE, true}, {SDLK_BACKSPACE, true}, {SDLK_AC_BACK, true},
-                          {SDLK_RETURN, false}, {SDLK_a, false},      {SDLK_AC_HOME, false},
+    const Case cases[] = {{SDLK_ESCAPE, true},  {SDLK_BACKSPACE, true}, {SDLK_AC_BACK, true},
+                          {SDLK_RETURN, false}, {SDLK_a, false},        {SDLK_AC_HOME, false},
                           {SDLK_DELETE, false}};
     for (const Case& c : cases) EXPECT_EQ(isBackKey(c.key), c.back) << c.key;
 }
@@ -318,7 +340,9 @@ TEST_F(OnStage, KeysFollowTheOrderAndStopAtASwallowingListener) {
     auto keys = [&](const char* name, bool swallow) {
         auto k = std::make_shared<KeyListener>();
         k->swallow = swallow;
-        k->onKey = [&, name](int code) { log.push_back(std::string(name) + ":" + std::to_string(code)); };
+        k->onKey = [&, name](int code) {
+            log.push_back(std::string(name) + ":" + std::to_string(code));
+        };
         k->onBack = [&, name] { log.push_back(std::string(name) + ":back"); };
         return k;
     };

@@ -171,8 +171,9 @@ TEST(PacedLoop, ChainedDelaysFireOnTheSameStepsAsHeadless) {
     {
         PacedLoop p;
         // Uneven frames: most fast, every seventh step slow, one long stall.
-        p.run(1.2, 0.02, [](int k) { return k == 17 ? 0.8 : (k % 7 == 0 ? 0.07 : 0.0); },
-              [&](Engine& e) { firings(e, slow); });
+        p.run(
+            1.2, 0.02, [](int k) { return k == 17 ? 0.8 : (k % 7 == 0 ? 0.07 : 0.0); },
+            [&](Engine& e) { firings(e, slow); });
     }
     {
         TempDir dir;
@@ -194,7 +195,8 @@ ScenePtr pictureScene(Engine& engine, int index) {
     auto scene = Scene::create();
     scene->setName("S" + std::to_string(index));
     for (int i = 0; i < 3; ++i) {
-        auto sprite = Sprite::create(engine.textures(), "p" + std::to_string((index + i) % 4) + ".png");
+        auto sprite =
+            Sprite::create(engine.textures(), "p" + std::to_string((index + i) % 4) + ".png");
         sprite->setPosition(100.0f + 150 * i, 300.0f + 100 * index);
         scene->addChild(sprite);
     }
@@ -207,11 +209,14 @@ ScenePtr pictureScene(Engine& engine, int index) {
     return scene;
 }
 
-void playThreeScenes(Engine& engine) { engine.runWithScene(pictureScene(engine, 0)); }
+void playThreeScenes(Engine& engine) {
+    engine.runWithScene(pictureScene(engine, 0));
+}
 
 void writePictures(const std::string& dir) {
     for (int i = 0; i < 4; ++i) {
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 64 + 2 * i, 48, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_Surface* s =
+            SDL_CreateRGBSurfaceWithFormat(0, 64 + 2 * i, 48, 32, SDL_PIXELFORMAT_RGBA32);
         SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 40 * i, 200, 90, 255));
         SDL_Rect dot{3, 3, 5, 5};
         SDL_FillRect(s, &dot, SDL_MapRGBA(s->format, 255, 0, 0, 128));

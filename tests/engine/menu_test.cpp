@@ -140,19 +140,25 @@ TEST_F(MenuTest, WhereTheFingerGoesDecidesWhatRuns) {
     const std::vector<Case> cases = {
         {"release off the item", {{P::Began, kPlay, "play"}, {P::Ended, kOff, ""}}, {}},
         {"slide off and release off",
-         {{P::Began, kPlay, "play"}, {P::Moved, kOff, ""}, {P::Ended, kOff, ""}}, {}},
+         {{P::Began, kPlay, "play"}, {P::Moved, kOff, ""}, {P::Ended, kOff, ""}},
+         {}},
         {"slide off and back",
-         {{P::Began, kPlay, "play"}, {P::Moved, kOff, ""}, {P::Moved, kPlay, "play"},
+         {{P::Began, kPlay, "play"},
+          {P::Moved, kOff, ""},
+          {P::Moved, kPlay, "play"},
           {P::Ended, kPlay, ""}},
          {"play"}},
         {"slide onto another item",
-         {{P::Began, kPlay, "play"}, {P::Moved, kQuit, "quit"}, {P::Ended, kQuit, ""}}, {"quit"}},
+         {{P::Began, kPlay, "play"}, {P::Moved, kQuit, "quit"}, {P::Ended, kQuit, ""}},
+         {"quit"}},
         {"cancelled", {{P::Began, kPlay, "play"}, {P::Cancelled, kPlay, ""}}, {}},
         {"edge of the box", {{P::Began, playCorner, "play"}, {P::Ended, playCorner, ""}}, {"play"}},
         {"just outside the box",
-         {{P::Began, playCorner + Vec2{0.5f, 0}, ""}, {P::Ended, kPlay, ""}}, {}},
-        {"began off every item", {{P::Began, kOff, ""}, {P::Moved, kPlay, ""},
-                                  {P::Ended, kPlay, ""}}, {}},
+         {{P::Began, playCorner + Vec2{0.5f, 0}, ""}, {P::Ended, kPlay, ""}},
+         {}},
+        {"began off every item",
+         {{P::Began, kOff, ""}, {P::Moved, kPlay, ""}, {P::Ended, kPlay, ""}},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -271,7 +277,8 @@ TEST_F(MenuTest, LeavingTheStageDropsThePress) {
 TEST_F(MenuTest, ACallbackMayReleaseItsItemOrMenu) {
     for (const bool wholeMenu : {false, true}) {
         SCOPED_TRACE(wholeMenu ? "menu" : "item");
-        std::weak_ptr<Node> gone = wholeMenu ? std::weak_ptr<Node>(menu) : std::weak_ptr<Node>(play);
+        std::weak_ptr<Node> gone =
+            wholeMenu ? std::weak_ptr<Node>(menu) : std::weak_ptr<Node>(play);
         play->setCallback([&](MenuItemImage& item) {
             taps.push_back("play");
             if (wholeMenu) {

@@ -20,14 +20,27 @@ void expectSameAsFromChars(const std::string& text) {
     const auto have = eng::fromCharsByStrtod(first, last, got);
     EXPECT_EQ(have.ec, want.ec);
     EXPECT_EQ(have.ptr - first, want.ptr - first);
-    if (std::isnan(expected)) EXPECT_TRUE(std::isnan(got));
-    else EXPECT_EQ(got, expected);
+    if (std::isnan(expected))
+        EXPECT_TRUE(std::isnan(got));
+    else
+        EXPECT_EQ(got, expected);
 }
 
 const char* const kTexts[] = {
-    "0", "2", "0.25", "-3.5", "1e3", "1E-2", ".5", "5.", "12abc", "1e", "1e+", "  1", "+1", "-",
-    "", ".", "abc", "0x10", "-0x1p3", "nan", "-inf", "infinity", "1e400", "-1e400", "3.4e39",
-    "123456789012345678901234567890", "0.1 2", "1,5",
+    "0",      "2",
+    "0.25",   "-3.5",
+    "1e3",    "1E-2",
+    ".5",     "5.",
+    "12abc",  "1e",
+    "1e+",    "  1",
+    "+1",     "-",
+    "",       ".",
+    "abc",    "0x10",
+    "-0x1p3", "nan",
+    "-inf",   "infinity",
+    "1e400",  "-1e400",
+    "3.4e39", "123456789012345678901234567890",
+    "0.1 2",  "1,5",
 };
 
 TEST(NumberText, StrtodReadingMatchesFromCharsForDoubles) {

@@ -25,9 +25,7 @@ namespace {
 struct PlatformTest : ::testing::Test {
     TempDir dir;
     std::unique_ptr<Engine> engine;
-    void SetUp() override {
-        engine = enginetest::makeHeadlessEngine(dir.path);
-    }
+    void SetUp() override { engine = enginetest::makeHeadlessEngine(dir.path); }
     void TearDown() override { engine.reset(); }
 
     // Steps frames (which reap) until done() holds; false after ten seconds of wall time.
@@ -50,9 +48,18 @@ size_t lineCount(const std::string& s) {
 
 TEST_F(PlatformTest, RefusesAnythingButHttpAndHttpsWithOneLogLineAndNoTrace) {
     const std::string refused[] = {
-        "file:///etc/passwd", "javascript:alert(1)", "ftp://example.org/file", "mailto:a@b.org",
-        "", "http:/x", "https://example.org/two words", "http://", "https://:443/page",
-        "https://example.org/\x01", "https//example.org", "httpx://example.org",
+        "file:///etc/passwd",
+        "javascript:alert(1)",
+        "ftp://example.org/file",
+        "mailto:a@b.org",
+        "",
+        "http:/x",
+        "https://example.org/two words",
+        "http://",
+        "https://:443/page",
+        "https://example.org/\x01",
+        "https//example.org",
+        "httpx://example.org",
     };
     for (const std::string& url : refused) {
         SCOPED_TRACE(url);
@@ -68,8 +75,10 @@ TEST_F(PlatformTest, RefusesAnythingButHttpAndHttpsWithOneLogLineAndNoTrace) {
 
 TEST_F(PlatformTest, AcceptsWebAddressesAndHeadlessOnlyTracesThem) {
     const std::string accepted[] = {
-        "http://example.org", "HTTPS://Example.org/privacy?lang=en#top",
-        "https://user@[::1]:8080/p", "hTTp://example.org:80",
+        "http://example.org",
+        "HTTPS://Example.org/privacy?lang=en#top",
+        "https://user@[::1]:8080/p",
+        "hTTp://example.org:80",
     };
     engine->platform().setOpener({"/bin/sh", "-c", "exit 0"});
     testing::internal::CaptureStderr();

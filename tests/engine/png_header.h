@@ -13,7 +13,8 @@ inline void writePngHeader(const std::filesystem::path& path, uint32_t w, uint32
     std::filesystem::create_directories(path.parent_path());
     std::string bytes("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
     for (uint32_t v : {w, h})
-        for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>((v >> shift) & 0xff);
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes += static_cast<char>((v >> shift) & 0xff);
     bytes += std::string(9, '\0');
     std::ofstream(path, std::ios::binary) << bytes;
 }

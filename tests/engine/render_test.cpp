@@ -751,7 +751,10 @@ TEST(SoftwareRenderer, AQuadFarLargerThanAnyScreenIsNotDrawn) {
         int quads;
     } cases[] = {
         {"four screens", {2560, 3840}, 0, 1},
-        {"a million units upright, 100000 pixels a side: not a blit, 25 x 25 cells", {1e6f, 1e6f}, 0, 625},
+        {"a million units upright, 100000 pixels a side: not a blit, 25 x 25 cells",
+         {1e6f, 1e6f},
+         0,
+         625},
         {"a million units turned, 100000 pixels a side: 25 x 25 cells", {1e6f, 1e6f}, 1, 625},
         {"ten times that: 245 cells a side", {1e7f, 1e7f}, 1, 0},
         {"ten times that upright", {1e7f, 1e7f}, 0, 0},

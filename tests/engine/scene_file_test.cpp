@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "png_header.h"
 #include "files.h"
 #include "loading_bar.h"
+#include "png_header.h"
 #include "scene_file.h"
 #include "sprite.h"
 #include "texture.h"
@@ -185,7 +185,8 @@ TEST_F(SceneFileTest, BonePathsAreChainsOfFirstChildByName) {
     NodePtr level = reader_->load("Level1");
     Node* hairs = level->findByPath("Skeleton/CentrBone/FaceBone/HairsBone");
     ASSERT_TRUE(hairs);
-    EXPECT_EQ(hairs->findByPath("cap"), level->findByPath("Skeleton/CentrBone/FaceBone/HairsBone/cap"));
+    EXPECT_EQ(hairs->findByPath("cap"),
+              level->findByPath("Skeleton/CentrBone/FaceBone/HairsBone/cap"));
     EXPECT_EQ(level->findByPath("Skeleton/CentrBone/NoBone/cap"), nullptr);
     EXPECT_EQ(level->findByPath("Skeleton/FaceBone"), nullptr);  // links are direct children
     // Through a file node into the embedded tree.

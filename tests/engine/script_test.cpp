@@ -57,10 +57,13 @@ TEST(Script, BadLinesNameTheLineAndTheProblem) {
         {"1 tap nan 2\n", "line 1: 'nan' is not a coordinate"},
         {"1 tap 2 1e99\n", "line 1: '1e99' is not a coordinate"},
         // A huge or unprintable token is shown short and on one line.
-        {longWord + " back\n", "line 1: '" + std::string(60, 'q') + "...' is not a time in seconds"},
+        {longWord + " back\n",
+         "line 1: '" + std::string(60, 'q') + "...' is not a time in seconds"},
         {"1 " + longWord + "\n", "line 1: unknown command '" + std::string(60, 'q') + "...'"},
         {"1 back \x1b[2J\n", "line 1: unexpected '?[2J'"},
-        {"1 " + std::string(59, 'a') + "\xc3\xa9" "b\n",  // not cut inside the two-byte e-acute
+        {"1 " + std::string(59, 'a') +
+             "\xc3\xa9"
+             "b\n",  // not cut inside the two-byte e-acute
          "line 1: unknown command '" + std::string(59, 'a') + "...'"},
     };
     for (const auto& c : cases) {
@@ -75,9 +78,17 @@ TEST(Script, TimesAreFiniteDecimalSeconds) {
         const char* text;
         std::optional<double> seconds;
     } cases[] = {
-        {"0", 0.0},       {"2", 2.0},          {"0.25", 0.25},      {"1e3", 1000.0},
-        {"", std::nullopt}, {"nan", std::nullopt}, {"inf", std::nullopt}, {"-0.5", std::nullopt},
-        {"1e400", std::nullopt}, {" 1", std::nullopt}, {"1s", std::nullopt},
+        {"0", 0.0},
+        {"2", 2.0},
+        {"0.25", 0.25},
+        {"1e3", 1000.0},
+        {"", std::nullopt},
+        {"nan", std::nullopt},
+        {"inf", std::nullopt},
+        {"-0.5", std::nullopt},
+        {"1e400", std::nullopt},
+        {" 1", std::nullopt},
+        {"1s", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(parseSeconds(c.text), c.seconds) << c.text;
 }
@@ -115,7 +126,10 @@ TEST(Script, PlaysOnTheEngineClockAndLiftsATapOneFrameLater) {
         engine.runWithScene(scene);
         std::vector<std::pair<std::string, uint64_t>> seen;
         auto touches = std::make_shared<TouchListener>();
-        touches->onBegan = [&](const Touch&) { seen.push_back({"began", engine.frames()}); return true; };
+        touches->onBegan = [&](const Touch&) {
+            seen.push_back({"began", engine.frames()});
+            return true;
+        };
         touches->onMoved = [&](const Touch&) { seen.push_back({"moved", engine.frames()}); };
         touches->onEnded = [&](const Touch&) { seen.push_back({"ended", engine.frames()}); };
         engine.events().addWithSceneGraphPriority(touches, *scene);
@@ -124,12 +138,14 @@ TEST(Script, PlaysOnTheEngineClockAndLiftsATapOneFrameLater) {
         engine.events().addWithSceneGraphPriority(keys, *scene);
 
         std::string error;
-        auto script = Script::parse("1.0 tap 10 10\n1.0 back\n2.0 down 5 5\n2.1 move 6 6\n2.2 up 6 6\n", error);
+        auto script = Script::parse(
+            "1.0 tap 10 10\n1.0 back\n2.0 down 5 5\n2.1 move 6 6\n2.2 up 6 6\n", error);
         ASSERT_TRUE(script) << error;
         engine.onFrame = [&] { script->apply(engine); };
         engine.advance(3.0);
-        const std::vector<std::pair<std::string, uint64_t>> want = {
-            {"began", 30}, {"ended", 31}, {"back", 31}, {"began", 60}, {"moved", 63}, {"ended", 66}};
+        const std::vector<std::pair<std::string, uint64_t>> want = {{"began", 30}, {"ended", 31},
+                                                                    {"back", 31},  {"began", 60},
+                                                                    {"moved", 63}, {"ended", 66}};
         EXPECT_EQ(seen, want);
         EXPECT_TRUE(script->finished());
     }

@@ -484,11 +484,13 @@ TEST_F(StoreTest, TheFileReachesTheDiskBeforeTheRenameAndTheFolderAfterIt) {
 
 TEST_F(StoreTest, FileOverTheBoundIsRefusedAndKeptBesideAsBad) {
     // A valid object of exactly `size` bytes: {"a": "xxx..."} and a newline.
-    auto objectOf = [](size_t size) { return "{\"a\": \"" + std::string(size - 10, 'x') + "\"}\n"; };
+    auto objectOf = [](size_t size) {
+        return "{\"a\": \"" + std::string(size - 10, 'x') + "\"}\n";
+    };
     ASSERT_EQ(objectOf(100).size(), 100u);
     const std::string file = path("settings.json");
-    for (const uintmax_t size : {Store::kMaxFileBytes, Store::kMaxFileBytes + 1,
-                                 uintmax_t{3} * Store::kMaxFileBytes}) {
+    for (const uintmax_t size :
+         {Store::kMaxFileBytes, Store::kMaxFileBytes + 1, uintmax_t{3} * Store::kMaxFileBytes}) {
         SCOPED_TRACE("size " + std::to_string(size));
         const bool refused = size > Store::kMaxFileBytes;
         writeText(file, objectOf(size));
@@ -502,7 +504,7 @@ TEST_F(StoreTest, FileOverTheBoundIsRefusedAndKeptBesideAsBad) {
             EXPECT_EQ(log.rfind("STORE: " + file + " is larger than 4 MiB", 0), 0u) << log;
             EXPECT_NE(log.find(file + ".bad"), std::string::npos) << log;
             EXPECT_EQ(fs::file_size(file + ".bad"), size);  // an older .bad is replaced
-            store.setBool("soundState", true);  // the launch's defaults
+            store.setBool("soundState", true);              // the launch's defaults
             store.flush();
             EXPECT_TRUE(Store(file).getBool("soundState"));
         } else {

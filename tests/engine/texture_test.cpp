@@ -321,8 +321,12 @@ TEST_F(TextureTest, UploadsAgainOnAnotherRendererAndAfterTheRendererIsForgotten)
 TEST_F(TextureTest, HalvedPicturesAverageByCoverageAndKeepTheirDesignSize) {
     // Left 2 x 2 block: three red pixels and one see-through black; right block: odd column.
     writePng("half.png", 3, 2,
-             {{255, 0, 0, 255}, {255, 0, 0, 255}, {0, 0, 255, 255},
-              {255, 0, 0, 255}, {0, 0, 0, 0}, {0, 0, 255, 128}});
+             {{255, 0, 0, 255},
+              {255, 0, 0, 255},
+              {0, 0, 255, 255},
+              {255, 0, 0, 255},
+              {0, 0, 0, 0},
+              {0, 0, 255, 128}});
     TextureCache cache(*files_);
     cache.setPixelScale(0.5f);
     TexturePtr t = cache.get("half.png");

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "png_header.h"
 #include "files.h"
+#include "png_header.h"
 #include "scene_file.h"
 #include "sprite.h"
 #include "texture.h"
@@ -105,12 +105,12 @@ TEST(TrackSample, EasesBetweenKeysAndHoldsOutsideThem) {
     };
     using P = TrackProperty;
     const Case cases[] = {
-        {P::Rotation, Ease::Linear, false, 5, 0, 0},      // before the first key: its value
+        {P::Rotation, Ease::Linear, false, 5, 0, 0},  // before the first key: its value
         {P::Rotation, Ease::Linear, false, 10, 0, 0},
         {P::Rotation, Ease::Linear, false, 15, 50, 0},
         {P::Rotation, Ease::Linear, false, 19.9, 99, 0},
         {P::Rotation, Ease::Linear, false, 20, 100, 1},
-        {P::Rotation, Ease::Linear, false, 25, 100, 1},   // after the last: its value
+        {P::Rotation, Ease::Linear, false, 25, 100, 1},  // after the last: its value
         {P::Rotation, Ease::SineInOut, false, 12.5, 14.644661f, 0},
         {P::Rotation, Ease::QuadIn, false, 12.5, 6.25f, 0},
         {P::Rotation, Ease::QuadOut, false, 12.5, 43.75f, 0},
@@ -120,15 +120,15 @@ TEST(TrackSample, EasesBetweenKeysAndHoldsOutsideThem) {
         {P::Rotation, Ease::ExponentialInOut, false, 12.5, 1.5625f, 0},
         {P::Rotation, Ease::BackOut, false, 15, 108.76975f, 0},  // overshoots, then lands
         {P::Rotation, Ease::BackOut, false, 20, 100, 1},
-        {P::Rotation, Ease::Linear, true, 19.9, 0, 0},    // step: holds, then jumps at the key
+        {P::Rotation, Ease::Linear, true, 19.9, 0, 0},  // step: holds, then jumps at the key
         {P::Rotation, Ease::Linear, true, 20, 100, 1},
-        {P::Visible, Ease::Linear, false, 19.9, 0, 0},    // visible, picture, z: always steps
+        {P::Visible, Ease::Linear, false, 19.9, 0, 0},  // visible, picture, z: always steps
         {P::Z, Ease::QuadOut, false, 19.9, 0, 0},
         {P::Z, Ease::QuadOut, false, 20, 100, 1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "ease " << static_cast<int>(c.ease) << " step "
-                                        << c.step << " frame " << c.frame);
+        SCOPED_TRACE(testing::Message() << "ease " << static_cast<int>(c.ease) << " step " << c.step
+                                        << " frame " << c.frame);
         const TrackSample s = sampleTrack(track(c.property, c.ease, c.step), c.frame);
         EXPECT_NEAR(s.value[0], c.value, 1e-3f);
         EXPECT_EQ(s.key, c.key);

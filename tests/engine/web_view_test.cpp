@@ -8,8 +8,8 @@
 #include <fstream>
 
 #include "engine.h"
-#include "headless_engine.h"
 #include "events.h"
+#include "headless_engine.h"
 #include "renderer.h"
 #include "test_http_server.h"
 #include "web_view.h"
@@ -74,7 +74,8 @@ TEST(HtmlToText, StripsTagsBreaksBlocksAndDecodesEntities) {
         {"<div>a</div><div>b</div>", "a\nb"},
         {"<ul><li>one</li><li> two </li></ul>", "\xE2\x80\xA2 one\n\xE2\x80\xA2 two"},
         {"Fish &amp; chips &lt;3 &gt; &quot;yes&quot; &#39;no&#39; a&nbsp;b",
-         "Fish & chips <3 > \"yes\" 'no' a\xC2\xA0" "b"},
+         "Fish & chips <3 > \"yes\" 'no' a\xC2\xA0"
+         "b"},
         {"&#x41;&#66; &ndash;&rsquo; &eacute; &amp no; &#xZZ; &#0;",
          "AB \xE2\x80\x93\xE2\x80\x99 &eacute; &amp no; &#xZZ; \xEF\xBF\xBD"},
         {"<head><title>T</title><style>p{color:red}</style></head>"
@@ -83,7 +84,10 @@ TEST(HtmlToText, StripsTagsBreaksBlocksAndDecodesEntities) {
         {"  lots\n\n  of\tspace  ", "lots of space"},
         {"a < b and <!-- <p>hidden</p> --> c", "a < b and c"},
         {"<a href=\"x>y\" title='q>r'>link</a>", "link"},
-        {"Gr\xC3\xBC\xC3\x9F" "e <i>aus</i> Bremen", "Gr\xC3\xBC\xC3\x9F" "e aus Bremen"},
+        {"Gr\xC3\xBC\xC3\x9F"
+         "e <i>aus</i> Bremen",
+         "Gr\xC3\xBC\xC3\x9F"
+         "e aus Bremen"},
     };
     for (const auto& c : cases) EXPECT_EQ(htmlToText(c.html), c.text) << c.html;
 }
@@ -101,7 +105,8 @@ TEST(WrapText, BreaksAtSpacesKeepsParagraphsAndCutsLongWords) {
         {"say abcdefgh now", 50, {"say", "abcde", "fgh", "now"}},
         {"one\n\ntwo", 100, {"one", "", "two"}},
         {"  spaced   out  ", 1000, {"spaced out"}},
-        {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 50,
+        {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9",
+         50,
          {"\xC3\xA9\xC3\xA9", "\xC3\xA9\xC3\xA9", "\xC3\xA9"}},
     };
     for (const auto& c : cases) EXPECT_EQ(wrapText(c.text, c.width, measure), c.lines) << c.text;
@@ -200,8 +205,8 @@ TEST_F(WebViewTest, TouchesBeginningOutsideThePanelPassThrough) {
 
 TEST_F(WebViewTest, APageThatCannotBeLoadedSaysSo) {
     makeView();
-    const char* bad[] = {"missing.html", "file:///etc/passwd", "/etc/passwd",
-                         "javascript:alert(1)", "http:/x", ""};
+    const char* bad[] = {
+        "missing.html", "file:///etc/passwd", "/etc/passwd", "javascript:alert(1)", "http:/x", ""};
     for (const char* url : bad) {
         SCOPED_TRACE(url);
         testing::internal::CaptureStderr();

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "events.h"
 #include "banner_scene.h"
+#include "events.h"
 #include "harness.h"
 #include "promo/big_banner_promotion.h"
 #include "promo/promotion.h"
@@ -116,8 +116,10 @@ TEST(BigBanner, OpensOverTheSceneWithOurOwnCardAndReopensTheGate) {
     if (const char* dir = std::getenv("BM_SHOT_DIR"))
         fs::copy_file(shot, fs::path(dir) / "big-banner-default.png",
                       fs::copy_options::overwrite_existing);
-    EXPECT_TRUE(near(bmtest::pixelAt(shot, 400, 880), 0x8fd3ff)) << std::hex << bmtest::pixelAt(shot, 400, 880);
-    EXPECT_TRUE(near(bmtest::pixelAt(shot, 580, 130), 0xff5a5f)) << std::hex << bmtest::pixelAt(shot, 580, 130);
+    EXPECT_TRUE(near(bmtest::pixelAt(shot, 400, 880), 0x8fd3ff))
+        << std::hex << bmtest::pixelAt(shot, 400, 880);
+    EXPECT_TRUE(near(bmtest::pixelAt(shot, 580, 130), 0xff5a5f))
+        << std::hex << bmtest::pixelAt(shot, 580, 130);
 }
 
 TEST(BigBanner, ATouchIsHeardByPopupAndSceneAndTheSceneRefusesItUntilTheCross) {

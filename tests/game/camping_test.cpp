@@ -181,7 +181,8 @@ TEST(Camping, TouchesDuringTheBannerWaitDoNothing) {
     r.h.advance(0.5);
     for (const eng::TraceRecord& rec : r.h.trace().records()) {
         if (rec.time < t - 0.001) continue;
-        EXPECT_NE(rec.fields.count("file") ? rec.fields.at("file") : "", "particles/new/ExStar1.plist");
+        EXPECT_NE(rec.fields.count("file") ? rec.fields.at("file") : "",
+                  "particles/new/ExStar1.plist");
         EXPECT_NE(rec.fields.count("file") ? rec.fields.at("file") : "", "sounds/stick.mp3");
     }
     EXPECT_TRUE(r.camp->steps().ready(1));

@@ -1,6 +1,6 @@
 // The brindlemoor program's command line, run as a child process.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -125,7 +125,8 @@ TEST_F(Cli, ABadCommandLineIsOneErrorLineAndExitCodeTwo) {
     fs::create_directories(dir / "empty");
     fs::create_directories(dir / "other");
     std::ofstream(dir / "other" / "notes.txt") << "not the game\n";
-    const std::string banner = "brindlemoor: --host-banner wants a height from 1 to 959 pixels, got ";
+    const std::string banner =
+        "brindlemoor: --host-banner wants a height from 1 to 959 pixels, got ";
     const struct {
         std::vector<std::string> args;
         std::string line;
@@ -139,7 +140,8 @@ TEST_F(Cli, ABadCommandLineIsOneErrorLineAndExitCodeTwo) {
         {{"--quit-after", "inf"}, "brindlemoor: --quit-after wants seconds, got 'inf'\n"},
         {{"--quit-after", "1e400"}, "brindlemoor: --quit-after wants seconds, got '1e400'\n"},
         {{"--quit-after", "-2"}, "brindlemoor: --quit-after wants seconds, got '-2'\n"},
-        {{"--screenshot", "shot.png"}, "brindlemoor: --screenshot wants TIME:FILE, got 'shot.png'\n"},
+        {{"--screenshot", "shot.png"},
+         "brindlemoor: --screenshot wants TIME:FILE, got 'shot.png'\n"},
         {{"--screenshot", "inf:F"}, "brindlemoor: --screenshot wants TIME:FILE, got 'inf:F'\n"},
         {{"--screenshot", "nan:F"}, "brindlemoor: --screenshot wants TIME:FILE, got 'nan:F'\n"},
         {{"--seed", "-3"}, "brindlemoor: --seed wants a whole number, got '-3'\n"},
@@ -157,7 +159,8 @@ TEST_F(Cli, ABadCommandLineIsOneErrorLineAndExitCodeTwo) {
         {{"--script", (dir / "bad.txt").string()},
          "brindlemoor: " + (dir / "bad.txt").string() + ": line 2: unknown command 'wiggle'\n"},
         {{"--script", (dir / "nan.txt").string()},
-         "brindlemoor: " + (dir / "nan.txt").string() + ": line 2: 'nan' is not a time in seconds\n"},
+         "brindlemoor: " + (dir / "nan.txt").string() +
+             ": line 2: 'nan' is not a time in seconds\n"},
         {{"--script", (dir / "huge.txt").string()},
          "brindlemoor: " + (dir / "huge.txt").string() + ": line 1: unknown command '" +
              std::string(60, 'z') + "...'\n"},
@@ -195,16 +198,17 @@ TEST_F(Cli, ARelativeConfigIsReadFromTheWorkingFolder) {
 
 TEST_F(Cli, AHeadlessRunWritesItsTraceAndScreenshotsAndQuits) {
     const fs::path trace = dir / "t.jsonl", shot = dir / "shot.png";
-    const Outcome r = run(dir, {"--headless", "--data-dir", (dir / "data").string(), "--trace",
-                            trace.string(), "--screenshot", "0.5:" + shot.string(), "--quit-after",
-                            "1"});
+    const Outcome r =
+        run(dir, {"--headless", "--data-dir", (dir / "data").string(), "--trace", trace.string(),
+                  "--screenshot", "0.5:" + shot.string(), "--quit-after", "1"});
     EXPECT_EQ(r.code, 0) << r.err;
     const std::string lines = slurp(trace);
     EXPECT_EQ(lines.rfind("{\"t\": 0.0, \"event\": \"launch\", \"seed\": ", 0), 0u) << lines;
     EXPECT_NE(lines.find("\n{\"t\": 0.0, \"event\": \"store\", \"key\": \"justOnce\""),
               std::string::npos)
         << lines;
-    EXPECT_NE(lines.find("{\"t\": 0.0, \"event\": \"scene\", \"name\": \"Policy\"}"), std::string::npos)
+    EXPECT_NE(lines.find("{\"t\": 0.0, \"event\": \"scene\", \"name\": \"Policy\"}"),
+              std::string::npos)
         << lines;
     EXPECT_NE(lines.find("{\"t\": 0.5, \"event\": \"screenshot\", \"path\": \"" + shot.string() +
                          "\", \"ok\": true}"),

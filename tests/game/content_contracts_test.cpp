@@ -27,8 +27,9 @@ namespace {
 std::optional<eng::TrackProperty> propertyNamed(std::string_view name) {
     using P = eng::TrackProperty;
     static const std::pair<std::string_view, P> names[] = {
-        {"position", P::Position}, {"scale", P::Scale},     {"rotation", P::Rotation},
-        {"opacity", P::Opacity},   {"visible", P::Visible}, {"color", P::Color},
+        {"position", P::Position}, {"scale", P::Scale},
+        {"rotation", P::Rotation}, {"opacity", P::Opacity},
+        {"visible", P::Visible},   {"color", P::Color},
         {"picture", P::Picture},   {"z", P::Z}};
     for (const auto& [n, p] : names)
         if (n == name) return p;
@@ -38,8 +39,8 @@ std::optional<eng::TrackProperty> propertyNamed(std::string_view name) {
 // The base name a file is loaded by, from its identity (".../scenes/promotion/X.json").
 std::string baseNameOf(const std::string& fileKey) {
     const size_t at = fileKey.rfind("/scenes/");
-    std::string name = at == std::string::npos ? fs::path(fileKey).filename().string()
-                                               : fileKey.substr(at + 8);
+    std::string name =
+        at == std::string::npos ? fs::path(fileKey).filename().string() : fileKey.substr(at + 8);
     if (name.size() > 5 && name.ends_with(".json")) name.resize(name.size() - 5);
     return name;
 }
@@ -102,8 +103,9 @@ std::vector<std::string> contractFaults(eng::SceneReader& scenes,
                 for (const eng::TimelineTrack& track : data.tracks)
                     if (track.target == o->index && track.property == *property)
                         faults.push_back(where + "node '" + node + "' " + std::string(d.property) +
-                                         " is set by the code, but " + data.fileName + " keys it (" +
-                                         keyedWhere(data, track) + "): a play undoes the code");
+                                         " is set by the code, but " + data.fileName +
+                                         " keys it (" + keyedWhere(data, track) +
+                                         "): a play undoes the code");
             }
         }
     }
@@ -170,9 +172,15 @@ TEST_F(ContractCheckTest, NamesEachMissingPieceAndEachDrivenPropertyATimelineKey
         {"Rub",
          {{"layer", bm::NodeKind::Sprite}, {"tool", bm::NodeKind::Sprite}, "gone"},
          {"Blink", "Nope"},
-         {{"layer", "opacity"}, {"tool", "scale"}, {"tool", "position"}, {"tool", "rotation"},
-          {"layer", "glow"}, {"gone", "visible"}}},
-        {"Spa", {"Kid/hair"}, {"In"},
+         {{"layer", "opacity"},
+          {"tool", "scale"},
+          {"tool", "position"},
+          {"tool", "rotation"},
+          {"layer", "glow"},
+          {"gone", "visible"}}},
+        {"Spa",
+         {"Kid/hair"},
+         {"In"},
          {{"Kid/hair", "visible"}, {"Kid", "position"}, {"Kid", "scale"}, {"Kid", "rotation"}}},
         {"Missing", {}, {}},
     };

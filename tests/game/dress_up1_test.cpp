@@ -13,9 +13,9 @@
 #include "engine.h"
 #include "files.h"
 #include "harness.h"
+#include "host/host_bridge.h"
 #include "menu.h"
 #include "menus/scene_frame.h"
-#include "host/host_bridge.h"
 #include "promo/promotion.h"
 #include "scenes/dress_up1.h"
 #include "script.h"
@@ -37,7 +37,9 @@ const std::string kPopup = "sounds/popup-come.mp3";
 const std::string kSavePhoto = R"({"calling_method_name":"savePhoto"})";
 
 // The picture a sprite shows.
-std::string pic(const eng::Sprite* s) { return s && s->texture() ? s->texture()->name() : ""; }
+std::string pic(const eng::Sprite* s) {
+    return s && s->texture() ? s->texture()->name() : "";
+}
 
 // How many web addresses the game has opened.
 int opened(bmtest::Harness& h) {
@@ -91,7 +93,9 @@ struct DressRun {
 };
 
 // A build without the grown-ups' gate: the ways out open at the first tap.
-bmtest::HarnessConfig gateOff() { return {.releaseJson = bmtest::releaseSettings(false)}; }
+bmtest::HarnessConfig gateOff() {
+    return {.releaseJson = bmtest::releaseSettings(false)};
+}
 
 }  // namespace
 

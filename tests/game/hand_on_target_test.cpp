@@ -66,7 +66,7 @@ std::string handFault(const bm::SceneFrame& frame) {
 
 struct PlayCase {
     const char* script;
-    int banner;  // the host banner's height in pixels; 0: none
+    int banner;                       // the host banner's height in pixels; 0: none
     std::vector<std::string> scenes;  // the scenes whose hand must be seen at work
 };
 
@@ -101,12 +101,11 @@ TEST_P(HandOnTarget, EveryCueOfTheScriptedPlay) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scenes, HandOnTarget,
-    testing::Values(
-        PlayCase{"bus_play.txt", 0, {"GamePlaySceneCleanUp", "GamePlaySceneDeparture"}},
-        PlayCase{"spa_play.txt", 0, {"GamePlaySceneFarmHouseSpa"}},
-        PlayCase{"camping_play.txt", 0, {"GamePlaySceneCamping"}},
-        PlayCase{"zoo_play.txt", 0, {"GamePlaySceneZoo"}},
-        PlayCase{"zoo_play.txt", 100, {"GamePlaySceneZoo"}}),
+    testing::Values(PlayCase{"bus_play.txt", 0, {"GamePlaySceneCleanUp", "GamePlaySceneDeparture"}},
+                    PlayCase{"spa_play.txt", 0, {"GamePlaySceneFarmHouseSpa"}},
+                    PlayCase{"camping_play.txt", 0, {"GamePlaySceneCamping"}},
+                    PlayCase{"zoo_play.txt", 0, {"GamePlaySceneZoo"}},
+                    PlayCase{"zoo_play.txt", 100, {"GamePlaySceneZoo"}}),
     [](const testing::TestParamInfo<PlayCase>& info) {
         std::string name = info.param.script;
         name = name.substr(0, name.find('_'));

@@ -43,7 +43,9 @@ TEST(Harness, TapsAndDragsReachTheSceneAtDesignCoordinates) {
         seen.push_back(hit ? "down on button" : "down elsewhere");
         return hit;
     };
-    listener->onMoved = [&](const Touch& t) { seen.push_back("move " + std::to_string(int(t.location.x))); };
+    listener->onMoved = [&](const Touch& t) {
+        seen.push_back("move " + std::to_string(int(t.location.x)));
+    };
     listener->onEnded = [&](const Touch&) { seen.push_back("up"); };
     h.engine().events().addWithSceneGraphPriority(listener, *scene);
     h.start(scene);

@@ -132,11 +132,14 @@ TEST(HintHand, TheFingertipIsOnTheSpotAndThePictureOnScreen) {
             EXPECT_NEAR(r.hand.fingertip().x, spot.x, 1e-3);
             EXPECT_NEAR(r.hand.fingertip().y, spot.y, 1e-3);
             const eng::Rect box = r.hand.pictureBox();
-            const float inset = 9 * layerScale, reachX = 123 * layerScale, reachY = 151 * layerScale;
+            const float inset = 9 * layerScale, reachX = 123 * layerScale,
+                        reachY = 151 * layerScale;
             EXPECT_NEAR(c.left ? box.maxX() : box.minX(), spot.x + (c.left ? inset : -inset), 1e-2);
-            EXPECT_NEAR(c.left ? box.minX() : box.maxX(), spot.x + (c.left ? -reachX : reachX), 1e-2);
+            EXPECT_NEAR(c.left ? box.minX() : box.maxX(), spot.x + (c.left ? -reachX : reachX),
+                        1e-2);
             EXPECT_NEAR(c.down ? box.maxY() : box.minY(), spot.y + (c.down ? inset : -inset), 1e-2);
-            EXPECT_NEAR(c.down ? box.minY() : box.maxY(), spot.y + (c.down ? -reachY : reachY), 1e-2);
+            EXPECT_NEAR(c.down ? box.minY() : box.maxY(), spot.y + (c.down ? -reachY : reachY),
+                        1e-2);
             EXPECT_GE(box.minX(), 0);
             EXPECT_LE(box.maxX(), 640);
             EXPECT_GE(box.minY(), 0);

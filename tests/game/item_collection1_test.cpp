@@ -29,7 +29,7 @@ using bm::GamePlaySceneItemCollection1;
 
 constexpr double kFrame = 1.0 / 30.0;
 constexpr double kSlack = kFrame + 0.002;  // one frame, and the trace's 1 ms rounding
-constexpr double kShown = 0.6;            // the big banner has come in
+constexpr double kShown = 0.6;             // the big banner has come in
 const eng::Vec2 kCross{600, 130};
 const char* const kName = "GamePlaySceneItemCollection1";
 const std::string kSelection = "sounds/selection.mp3";
@@ -54,7 +54,8 @@ std::vector<Cue> cuesSince(const eng::Trace& trace, double since) {
     std::vector<Cue> out;
     for (const eng::TraceRecord& r : trace.records()) {
         if (r.time < since - 0.0006) continue;  // the trace rounds to 1 ms
-        if (r.event == "effect" || r.event == "particles") out.push_back({r.time, r.fields.at("file")});
+        if (r.event == "effect" || r.event == "particles")
+            out.push_back({r.time, r.fields.at("file")});
     }
     return out;
 }
@@ -261,9 +262,9 @@ TEST(Classroom, ASecondTapOnAnItemInFlightDoesNothingMore) {
     const double again = r.h.now();
     r.h.tap(r.at(0));  // where it is now, on its way
     r.h.advance(2);
-    EXPECT_EQ(names(cuesSince(r.h.trace(), again)),
-              withFeedback({"sounds/drag1.mp3", "sounds/completion.mp3",
-                            "particles/explosion_0.plist"}));
+    EXPECT_EQ(
+        names(cuesSince(r.h.trace(), again)),
+        withFeedback({"sounds/drag1.mp3", "sounds/completion.mp3", "particles/explosion_0.plist"}));
     const std::vector<std::string> all = names(cuesSince(r.h.trace(), tapped));
     EXPECT_EQ(std::count(all.begin(), all.end(), "sounds/dragg.mp3"), 1);
     EXPECT_EQ(std::count(all.begin(), all.end(), "sounds/drag1.mp3"), 1);
@@ -395,11 +396,13 @@ TEST(Classroom, NoItemLiesUnderAFrameButton) {
                                                    static_cast<eng::Node*>(r.room->soundToggle())};
     for (size_t i = 0; i < GamePlaySceneItemCollection1::kItems; ++i) {
         const eng::Node& item = *r.room->item(i);
-        const eng::Rect box = item.nodeToWorldTransform().apply(eng::Rect{{0, 0}, item.contentSize()});
+        const eng::Rect box =
+            item.nodeToWorldTransform().apply(eng::Rect{{0, 0}, item.contentSize()});
         EXPECT_GE(std::min(box.size.width, box.size.height), 88.0f) << "Item" << i + 1;
         for (const eng::Node* b : buttons) {
             ASSERT_NE(b, nullptr);
-            const eng::Rect other = b->nodeToWorldTransform().apply(eng::Rect{{0, 0}, b->contentSize()});
+            const eng::Rect other =
+                b->nodeToWorldTransform().apply(eng::Rect{{0, 0}, b->contentSize()});
             EXPECT_FALSE(box.intersects(other)) << "Item" << i + 1 << " under " << b->name();
         }
     }

@@ -3,8 +3,8 @@
 // "yes" (the whole program, in a child process), the buttons that answer only while the dialog is
 // shown, the gate kept closed under the dialog whatever the back key does, the closed gate that
 // leaves only the dialog live, the dialog over the privacy popup, and a menu that has gone.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -337,13 +337,13 @@ TEST(MainAd, TheContentKeepsYesAndNoOffScreenWhileTheDialogIsClosed) {
 TEST(MainAd, TheDialogsButtonsAnswerOnlyWhileItIsShown) {
     struct Case {
         const char* name;
-        int backKeys;         // before the tap
-        double wait;          // seconds after them
-        bool moveIntoReach;   // the closed dialog's buttons brought where a finger is
-        bool tapNoFirst;      // "no" tapped just before the tap
+        int backKeys;        // before the tap
+        double wait;         // seconds after them
+        bool moveIntoReach;  // the closed dialog's buttons brought where a finger is
+        bool tapNoFirst;     // "no" tapped just before the tap
         Vec2 at;
-        bool exitOut;         // the dialog plays its closing
-        bool ends;            // the game ends
+        bool exitOut;  // the dialog plays its closing
+        bool ends;     // the game ends
     };
     const Case cases[] = {
         {"closed: no", 0, 0, true, false, kNo, false, false},
@@ -476,10 +476,13 @@ TEST(MainAd, YesEndsTheProgramWithExitCodeZero) {
     // The menu is shown from 5.8 s; the dialog is in 0.5 s after the key.
     std::ofstream(script) << "8.0 back\n9.0 tap " << kYes.x << " " << kYes.y << "\n";
     const fs::path before = dir / "before.png", after = dir / "after.png";
-    std::vector<std::string> args = {BM_PROGRAM, "--headless", "--data-dir", (dir / "data").string(),
-                                     "--script", script.string(), "--trace", trace.string(),
+    std::vector<std::string> args = {BM_PROGRAM,     "--headless",
+                                     "--data-dir",   (dir / "data").string(),
+                                     "--script",     script.string(),
+                                     "--trace",      trace.string(),
                                      "--screenshot", "8.9:" + before.string(),
-                                     "--screenshot", "12:" + after.string(), "--quit-after", "30"};
+                                     "--screenshot", "12:" + after.string(),
+                                     "--quit-after", "30"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -499,7 +502,8 @@ TEST(MainAd, YesEndsTheProgramWithExitCodeZero) {
     std::string line;
     bool dialog = false;
     while (std::getline(in, line))
-        dialog = dialog || (line.rfind("{\"t\": 8.0,", 0) == 0 && line.find("hideAd") != std::string::npos);
+        dialog = dialog ||
+                 (line.rfind("{\"t\": 8.0,", 0) == 0 && line.find("hideAd") != std::string::npos);
     EXPECT_TRUE(dialog);
     EXPECT_TRUE(fs::exists(before));
     EXPECT_FALSE(fs::exists(after));

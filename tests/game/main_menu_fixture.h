@@ -32,9 +32,7 @@ struct MenuRun {
         menu = dynamic_cast<bm::MainMenu*>(h.find("MainMenu"));
     }
     // A node of the menu's tree by path below the layer ("MainScene/Play").
-    eng::Node* node(std::string_view path) const {
-        return h.find("MainMenu/" + std::string(path));
-    }
+    eng::Node* node(std::string_view path) const { return h.find("MainMenu/" + std::string(path)); }
     // Taps the middle of a node of the menu's tree.
     void tapOn(std::string_view path) { h.tap(h.centreOf(*node(path))); }
     bool gateOpen() { return h.store().getBool("touchState", true); }

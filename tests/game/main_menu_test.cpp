@@ -13,9 +13,9 @@
 #include "main_menu_fixture.h"
 #include "menu.h"
 #include "menus/rss_apps_policy.h"
-#include "promo/main_ad.h"
 #include "particles.h"
 #include "physics.h"
+#include "promo/main_ad.h"
 #include "release_config.h"
 #include "timeline.h"
 

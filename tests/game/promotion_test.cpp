@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "../engine/test_http_server.h"
+#include "banner_scene.h"
 #include "events.h"
 #include "files.h"
 #include "game_app.h"
-#include "banner_scene.h"
 #include "harness.h"
 #include "promo/big_banner_promotion.h"
 #include "promo/promotion.h"
@@ -325,8 +325,8 @@ TEST_F(PromotionTest, APictureThatDoesNotDecodeIsDiscardedAndThePopupKeepsOurCar
     huge[16] = 0x7f;  // the header claims a width of about two billion pixels
     // The header, then a text chunk announced far longer than the file (the decoder, reading
     // past the end, would loop for ever).
-    const std::string endsInAChunk = solidPng(0x123456, 8, 8).substr(0, 33) +
-                                     std::string("\0\0\x03\xe8tEXtComment\0abc", 19);
+    const std::string endsInAChunk =
+        solidPng(0x123456, 8, 8).substr(0, 33) + std::string("\0\0\x03\xe8tEXtComment\0abc", 19);
     const struct {
         const char* what;
         std::string bytes;

@@ -15,10 +15,10 @@
 #include "harness.h"
 #include "menu.h"
 #include "menus/scene_frame.h"
-#include "scenes/dress_up1.h"
 #include "particles.h"
 #include "physics.h"
 #include "promo/promotion.h"
+#include "scenes/dress_up1.h"
 #include "sprite.h"
 #include "store.h"
 
@@ -277,7 +277,7 @@ TEST(SceneFrame, HomeComesBeforeNextAndNextBeforeTheScenesTargets) {
 TEST(SceneFrame, TargetsFirstAStepThatFiresKeepsItsTouch) {
     const struct {
         const char* what;
-        bool targetOnHome;  // else the target is away from the touch
+        bool targetOnHome;    // else the target is away from the touch
         const char* leadsTo;  // nullptr: the scene stays
         int fired;
     } cases[] = {
@@ -411,10 +411,9 @@ TEST(SceneFrame, LeavingClicksOnceUnlessTheHomeButtonIsSilent) {
 
 TEST(SceneFrame, TheNextButtonsFollowTheChain) {
     FrameRun r;
-    const std::vector<SceneId> chain = {SceneId::ItemCollection1, SceneId::CleanUp,
-                                        SceneId::Departure,       SceneId::FarmHouseSpa,
-                                        SceneId::Camping,         SceneId::Zoo,
-                                        SceneId::DressUp1};
+    const std::vector<SceneId> chain = {
+        SceneId::ItemCollection1, SceneId::CleanUp, SceneId::Departure, SceneId::FarmHouseSpa,
+        SceneId::Camping,         SceneId::Zoo,     SceneId::DressUp1};
     bm::SceneFrame* f = &r.start(chain.front());
     for (size_t i = 0; i + 1 < chain.size(); ++i) {
         SCOPED_TRACE(bm::sceneValues(chain[i]).className);

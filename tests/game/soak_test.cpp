@@ -37,18 +37,16 @@ TEST(Soak, RandomPlayReachesEverySceneAndTheTraceNeverStandsStill) {
     const bmtest::PlayFigures& f = play.figures();
     const uint64_t rssEnd = bmtest::residentBytes();
 
-    std::printf("soak: seed %u, %.2f simulated hours, %llu events (%llu taps, %llu drags, %llu back "
-                "keys, %llu backgrounds, %llu dialog 'no'), %llu launches, %llu trace records, "
-                "longest quiet %.0f s, resident %.1f MB at start and %.1f MB at the end\n",
-                kSeed, f.simulatedSeconds / 3600, static_cast<unsigned long long>(f.events),
-                static_cast<unsigned long long>(f.taps), static_cast<unsigned long long>(f.drags),
-                static_cast<unsigned long long>(f.backKeys),
-                static_cast<unsigned long long>(f.backgrounds),
-                static_cast<unsigned long long>(f.dialogNos),
-                static_cast<unsigned long long>(f.launches),
-                static_cast<unsigned long long>(f.traceRecords + play.harness().trace().count()),
-                f.longestQuiet, static_cast<double>(rssStart) / 1e6,
-                static_cast<double>(rssEnd) / 1e6);
+    std::printf(
+        "soak: seed %u, %.2f simulated hours, %llu events (%llu taps, %llu drags, %llu back "
+        "keys, %llu backgrounds, %llu dialog 'no'), %llu launches, %llu trace records, "
+        "longest quiet %.0f s, resident %.1f MB at start and %.1f MB at the end\n",
+        kSeed, f.simulatedSeconds / 3600, static_cast<unsigned long long>(f.events),
+        static_cast<unsigned long long>(f.taps), static_cast<unsigned long long>(f.drags),
+        static_cast<unsigned long long>(f.backKeys), static_cast<unsigned long long>(f.backgrounds),
+        static_cast<unsigned long long>(f.dialogNos), static_cast<unsigned long long>(f.launches),
+        static_cast<unsigned long long>(f.traceRecords + play.harness().trace().count()),
+        f.longestQuiet, static_cast<double>(rssStart) / 1e6, static_cast<double>(rssEnd) / 1e6);
 
     EXPECT_EQ(f.scenes, everyScene());
     EXPECT_GT(f.backgrounds, 0u);

@@ -24,7 +24,9 @@ std::string releaseSettings(bool parentalGate, const std::string& privacyPage) {
            (parentalGate ? "true" : "false") + "}\n";
 }
 
-std::string contentDir() { return BM_CONTENT_DIR; }
+std::string contentDir() {
+    return BM_CONTENT_DIR;
+}
 
 uint32_t pixelAt(const std::string& png, int x, int y) {
     SDL_Surface* loaded = IMG_Load(png.c_str());
@@ -38,7 +40,6 @@ uint32_t pixelAt(const std::string& png, int x, int y) {
     SDL_FreeSurface(rgba);
     return c;
 }
-
 
 Harness::Harness(HarnessConfig config) : config_(std::move(config)) {
     dataDir_ = config_.dataDir;
@@ -66,8 +67,12 @@ Harness::~Harness() {
     }
 }
 
-eng::Store& Harness::store() { return engine_->store(); }
-eng::Trace& Harness::trace() { return engine_->trace(); }
+eng::Store& Harness::store() {
+    return engine_->store();
+}
+eng::Trace& Harness::trace() {
+    return engine_->trace();
+}
 
 bm::GameConfig Harness::gameConfig() const {
     bm::GameConfig game{.hostBannerPixels = config_.hostBanner,
@@ -96,7 +101,9 @@ bm::GameApp& Harness::app() {
     return *app_;
 }
 
-void Harness::start(eng::ScenePtr scene) { engine_->runWithScene(std::move(scene)); }
+void Harness::start(eng::ScenePtr scene) {
+    engine_->runWithScene(std::move(scene));
+}
 
 TestScreen& Harness::startTestScreen() {
     auto scene = bm::makeScreenScene<TestScreen>("Test", game());
@@ -106,11 +113,15 @@ TestScreen& Harness::startTestScreen() {
     return *screen;
 }
 
-void Harness::advance(double seconds) { engine_->advance(seconds); }
+void Harness::advance(double seconds) {
+    engine_->advance(seconds);
+}
 void Harness::frames(int n) {
     for (int i = 0; i < n; ++i) engine_->stepFrame();
 }
-double Harness::now() const { return engine_->time(); }
+double Harness::now() const {
+    return engine_->time();
+}
 
 void Harness::tap(eng::Vec2 p) {
     touchDown(p);
@@ -118,9 +129,15 @@ void Harness::tap(eng::Vec2 p) {
     touchUp(p);
     frames(1);
 }
-void Harness::touchDown(eng::Vec2 p) { engine_->injectTouch(eng::TouchPhase::Began, p); }
-void Harness::touchMove(eng::Vec2 p) { engine_->injectTouch(eng::TouchPhase::Moved, p); }
-void Harness::touchUp(eng::Vec2 p) { engine_->injectTouch(eng::TouchPhase::Ended, p); }
+void Harness::touchDown(eng::Vec2 p) {
+    engine_->injectTouch(eng::TouchPhase::Began, p);
+}
+void Harness::touchMove(eng::Vec2 p) {
+    engine_->injectTouch(eng::TouchPhase::Moved, p);
+}
+void Harness::touchUp(eng::Vec2 p) {
+    engine_->injectTouch(eng::TouchPhase::Ended, p);
+}
 
 void Harness::drag(const std::vector<eng::Vec2>& path) {
     if (path.empty()) return;
@@ -159,9 +176,13 @@ void Harness::moveOver(const eng::Node& area, int moves) {
     }
 }
 
-void Harness::back() { engine_->injectBackKey(); }
+void Harness::back() {
+    engine_->injectBackKey();
+}
 
-eng::Scene* Harness::scene() const { return engine_->runningScene(); }
+eng::Scene* Harness::scene() const {
+    return engine_->runningScene();
+}
 
 eng::Node* Harness::find(std::string_view path) const {
     eng::Scene* s = scene();

@@ -63,10 +63,10 @@ void RandomPlay::launch() {
         runStart_ += harness_->now();
         harness_.reset();  // the settings stay in the data folder for the next launch
     }
-    harness_ = std::make_unique<Harness>(HarnessConfig{
-        .seed = seed_ + static_cast<uint32_t>(figures_.launches),
-        .dataDir = dataDir_,
-        .keepTrace = options_.keepTrace});
+    harness_ = std::make_unique<Harness>(
+        HarnessConfig{.seed = seed_ + static_cast<uint32_t>(figures_.launches),
+                      .dataDir = dataDir_,
+                      .keepTrace = options_.keepTrace});
     harness_->launch();
     ++figures_.launches;
     seenRecords_ = 0;
@@ -139,7 +139,8 @@ bool RandomPlay::pressMenuButton() {
         ++figures_.dialogNos;
         return true;
     }
-    if (bm::RssAppsPolicy* popup = menu->privacyPopup(); popup && popup->isOpen() && popup->closeCross()) {
+    if (bm::RssAppsPolicy* popup = menu->privacyPopup();
+        popup && popup->isOpen() && popup->closeCross()) {
         harness_->tap(harness_->centreOf(*popup->closeCross()));
         return true;
     }

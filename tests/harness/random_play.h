@@ -15,22 +15,24 @@
 namespace bmtest {
 
 struct PlayFigures {
-    uint64_t events = 0;       // inputs and waits chosen
+    uint64_t events = 0;  // inputs and waits chosen
     uint64_t taps = 0;
     uint64_t drags = 0;
     uint64_t backKeys = 0;
-    uint64_t backgrounds = 0;  // trips to the background and back
-    uint64_t dialogNos = 0;    // taps on the exit dialog's "no" while it was open
-    uint64_t launches = 0;     // the first and every one after the game ended
-    uint64_t traceRecords = 0; // over every launch
+    uint64_t backgrounds = 0;   // trips to the background and back
+    uint64_t dialogNos = 0;     // taps on the exit dialog's "no" while it was open
+    uint64_t launches = 0;      // the first and every one after the game ended
+    uint64_t traceRecords = 0;  // over every launch
     double simulatedSeconds = 0;
-    double longestQuiet = 0;  // the longest stretch of simulated play without a trace record
+    double longestQuiet = 0;       // the longest stretch of simulated play without a trace record
     std::set<std::string> scenes;  // names of the scenes entered
 };
 
 struct PlayOptions {
-    bool keepTrace = false;  // keep the trace records in memory, as tests do; off: as a player's run
-    bool pressYes = true;    // taps may land on the exit dialog's "yes" (the game ends, and starts again)
+    bool keepTrace =
+        false;  // keep the trace records in memory, as tests do; off: as a player's run
+    bool pressYes =
+        true;  // taps may land on the exit dialog's "yes" (the game ends, and starts again)
 };
 
 class RandomPlay {

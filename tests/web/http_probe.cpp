@@ -12,15 +12,21 @@
 namespace {
 
 // The requests: "url maxBody totalTimeout" lines from the page's Module.bmRequests.
+// clang-format off
 EM_JS(char*, probeRequests, (), {
     return allocateUTF8(Module.bmRequests.join("\n"));
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, probeAnswer, (const char* tag, int ok, int status, const char* error, int bodyBytes), {
     Module.bmAnswers.push({ tag: UTF8ToString(tag), ok: !!ok, status, error: UTF8ToString(error), bodyBytes });
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, probeDone, (), { Module.bmProbeDone = true; });
+// clang-format on
 
 }  // namespace
 
