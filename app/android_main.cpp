@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The game's start on Android: SDL's activity runs this on its own Java thread with the content
 // and data folders BrindlemoorActivity gives; the engine runs there with the Android host in the
 // desktop host's place. Built only for Android (SDL renames main to SDL_main).

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The application object: the launch sequence, and the frame loop stopped in the background and
 // restarted on return. It owns the run's host bridge, the desktop host and the Game context every
 // screen holds. Depends on the floors below (engine, host, kit, the screens, the desktop host).

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // Where the game begins: makes the application object on a ready engine and runs its launch,
 // and picks the launch's seed. Depends on the engine and game_app.h.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The brindlemoor program: command line, engine, optional script, then the game.
 #include <SDL.h>
 #include <signal.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The command line of the brindlemoor program. Depends on script.h for times and for showing a
 // bad value. Parsing never exits the process and touches no file: the caller prints and decides.
 #pragma once

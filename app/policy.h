@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The bootstrap scene: an empty screen whose creation writes the launch's settings and which hands
 // over to the loading screen 0.4 s after it is shown. Depends on the screen family. It builds no
 // nodes and hears no touch.

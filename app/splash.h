@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The loading screen: the picture and bar of the scene file "loadingSc"; the bar fills by 2 % every
 // 0.1 s and, once full, the game fades to the main menu. Depends on the screen family and the
 // engine's scene files and loading bar. It hears no touch: the scene-touch gate is closed while

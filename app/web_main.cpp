@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The game's start in a browser: the page has preloaded the content at /content and restored the
 // data folder /data from IndexedDB before main runs. The engine's own paced loop runs on the
 // browser's animation frames (the loop yields to the page between frames), every store write

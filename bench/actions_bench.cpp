@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // Action stepping cost: 2,000 nodes, each running an endless sequence of a move, a scale, a
 // delay, a fade and a callback, stepped one 60 fps frame at a time as the engine does.
 #include <benchmark/benchmark.h>

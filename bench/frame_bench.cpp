@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The engine's draw of real frames against the floor: the whole trip played headless (the trip
 // script, simulated clock), and in every scene three frames are taken: its start (a second in),
 // its busiest moment (the most quads) and its end (the last frame before the next scene). Each

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The resident memory of a long random play: seeded random input, headless on the simulated
 // clock, in one run (the exit dialog's "yes" is never pressed), with the trace as a player's run
 // has it (no file, nothing kept). Prints the resident

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // Particle cost: one 60 fps frame of 2,000 live particles (a full pool with births and deaths
 // every frame), stepped, drawn, and both, on a 640 x 960 software renderer. The draw figures
 // include SDL's rasterising (the frame is flushed); the argument is the particle size in pixels.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // One frame of 1,000 moving, fading sprites, turning or upright, on a 640 x 960 software target:
 // stepping their actions, drawing the tree, and the same quads sent straight to
 // SDL_RenderGeometry as SDL likes them (the 1-3 diagonal it blits, no blending at full opacity):

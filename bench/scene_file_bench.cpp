@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // Scene-file costs on generated files: a 300-node scene with a 40-animation timeline loaded cold
 // (read and parsed by a fresh reader) and cached (built from the parsed copy), and one engine
 // frame of a timeline driving 500 tracks that all change every frame.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The cost of store sets as the game makes them: one set, ten sets in one frame, and a set beside
 // a large stored feed, each with the frame's write of the file (goal: < 0.5 ms a frame without
 // the feed). CPU time of the four cases below on the shared build machine: 140, 1568, 2903 and

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+# SPDX-License-Identifier: MIT
 # The wall time of the whole suite of a built tree: runs ctest once with N jobs and prints the
 # total and the slowest tests (each test's own wall time as ctest reports it).
 # Usage: bench/suite_time.sh [build dir, default build] [jobs, default 8] [slowest shown, default 12]

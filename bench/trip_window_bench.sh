@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+# SPDX-License-Identifier: MIT
 # Plays the whole trip (tests/scripts/trip_play.txt) in a real window under Xvfb at three window
 # sizes at once, each on a screen that makes the game open its window at that size: 614 x 921,
 # 720 x 1080 and 864 x 1296. Prints window_driver's report for each: per scene p50, p99 and worst

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The browser build's goals, measured in Debian's headless chromium: the download (gzip -9 of
 // every file the page fetches), the first frame from opening the page with a cold cache, and
 // the p99 frame work of every scene of the whole trip played by touch (tests/scripts/trip_play.txt).

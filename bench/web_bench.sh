@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+# SPDX-License-Identifier: MIT
 # The browser build's goals in headless chromium (download, first frame, p99 frame per scene).
 # Needs build-web (./run-web or ./run-tests) and the native build for nothing.
 set -euo pipefail

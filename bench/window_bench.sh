@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+# SPDX-License-Identifier: MIT
 # Plays the whole trip in a real window under Xvfb at three window sizes (trip_window_bench.sh:
 # each scene's switch and frame times and the peak memory), then plays
 # tests/scripts/classroom_play.txt with the game itself in the window and headless and compares

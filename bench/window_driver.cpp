@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // Plays the game in a real window (under Xvfb: bench/window_bench.sh) with the game's own
 // command line, and prints from the wall clock when each scene began, how long the loading
 // screen lasted, and each scene's frame times. Depends on the game library; drives no input of

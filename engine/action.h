@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // Timed changes to a node: delays, callbacks, sequences, spawns, repeats, moves, scales,
 // rotations, fades and tints, each optionally eased. Depends on the action contract
 // (action_base.h), math.h and easing.h. Actions only consume time; they know no frame rate.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The contract between a node and the actions it runs. Depends on nothing but the standard
 // library. Concrete actions (delay, sequence, move, fade...) live in action.h.
 #pragma once

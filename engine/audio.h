@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // Background music and sound effects by file name. Depends on files.h and SDL_mixer (wav, mp3,
 // ogg). One Audio per program: it opens and closes the sound device. It does no mixing of its
 // own, no fades and no ducking; without a sound device every call is a reported no-op.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // Flushing to the disk what a program wrote, so that it outlives a power cut: a file's data
 // before it is renamed or linked into place, and the folder's entries after. Depends on POSIX
 // only. It retries nothing and logs nothing: callers report a failure their own way.

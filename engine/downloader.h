@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // Batch downloads: files fetched over HttpClient, each written to a temporary file beside its
 // destination and moved over it only once complete. Depends on http.h. It does not resume,
 // retry, check hashes or limit disk use; a failed unit never leaves a half file behind.

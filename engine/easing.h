@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // Easing curves: pure functions from a time fraction to a progress fraction, chosen by an enum.
 // Depends on nothing. They know nothing of actions or time; an action wrapper applies them.
 #pragma once

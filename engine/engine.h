@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The director: window or headless target, the frame loop on its clock, the running scene and
 // its fade transitions, and the services every scene uses. Depends on SDL2 and every service
 // header. There is one engine per run (tests make one per test); it is passed, never global.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The event dispatcher: touches, keys and the accelerometer handed to listeners in priority
 // order. Depends on node.h and touch.h. Main thread only. It reads no SDL events itself (the
 // engine turns them into calls here) and does no hit tests: each listener decides what it claims.

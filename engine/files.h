@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // Content look-up: finds a relative content name through the search paths and gives the
 // writable folder for settings and photos. Depends on the standard library and log.h. It does
 // not watch the disk: a found name is cached until the search paths change; misses are not.

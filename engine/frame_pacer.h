@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The window's frame pacing: how many fixed game steps a wall-clock instant owes, and the
 // absolute deadline of the next one. Depends on nothing but the standard library. It neither
 // reads a clock nor sleeps itself: the engine hands it the time, so tests can give it any series.

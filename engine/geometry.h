@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // Plain value types of the engine: points, sizes, rectangles, colours and 2D affine transforms.
 // Depends on nothing. Design coordinates have their origin at the bottom left, y up; rotation
 // is in degrees, clockwise positive (as the scene files store it).

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // Web requests: GETs over http and https on a worker thread, completions on the main thread.
 // Depends on libcurl, task_queue.h and log.h. It sends no bodies, keeps no cookies or cache,
 // never turns TLS verification off and fetches no other scheme (file, ftp, ...).

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // Web requests in the browser: the HttpClient of http.h over emscripten's fetch (the page's
 // XMLHttpRequest), picked by CMake in http.cpp's place. Everything runs on the main thread: the
 // browser calls back between frames and completions still go through the task queue, so a

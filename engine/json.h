@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // Ownership of jansson values. Depends on jansson. Nothing else: parsing and writing stay with
 // the modules that know their formats.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // A bar that shows the left part of its picture, by percent (a loading or time bar). Depends on
 // sprite.h. It fills left to right only and does not animate by itself (set the percent).
 #pragma once

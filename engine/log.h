@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The engine's diagnostic log: one line per event on standard error. Depends on nothing.
 // Lines from bad outside data start with a module prefix ("STORE: ...").
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // Menus of picture buttons: a full-screen Menu that tracks one finger over its MenuItemImage
 // children and runs an item's callback when the finger is lifted on it. Depends on scene.h,
 // sprite.h and events.h. No keyboard focus, no layout helpers, no labels.

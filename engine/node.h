@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The scene-graph node: identity, transform, colour, z-order, children, actions and per-frame
 // components. Depends on math.h and the action contract. A node draws nothing itself (sprites
 // and widgets do) and knows no services until it is put on stage.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // Decimal numbers read from text as std::from_chars reads them (no leading '+' or spaces, no
 // hex, the C locale whatever the process has set). Depends on the standard library only. The
 // browser build's C++ library has no floating-point from_chars: there strtod reads a copy.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // Particle effects: definitions read from particle-designer property lists, a cache of them by
 // file name, and the emitter node that runs one. Depends on plist.h, node.h, files.h, texture.h
 // and the renderer. Particles live in the emitter's parent space (moving the emitter leaves them

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // Rigid-body physics for a scene: a world stepped with the frame and bodies attached to nodes.
 // Depends on Box2D 2.4, node.h and scene.h. Design units (y up, degrees clockwise) outside,
 // metres inside at a fixed 32 design units per metre. No joints, sensors or collision filters.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // What the game asks of the system around it: opening a web page in the browser and ending the
 // process with an exit code. Depends on POSIX (posix_spawnp, waitpid; on Android SDL_OpenURL
 // instead), engine.h and trace.h. It never goes through a shell, and a headless run never starts

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // A small reader for XML property lists, the format particle-designer effects are saved in.
 // Depends on the standard library only. It reads dict, key, string, real, integer, true, false,
 // array and data (base64); it does not write, and rejects dates, binary plists and DTD entities.

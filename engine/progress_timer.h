@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // A bar timer: shows the part of a sprite a percentage uncovers, growing from a midpoint along
 // the chosen axes, and the ProgressTo action that drives it. Depends on sprite.h and action.h.
 // Bar type only (no radial sweep); the sprite is drawn through the timer, never put on stage.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // Draws node trees and plain quads on an SDL renderer with SDL_RenderGeometry, so any affine
 // transform, opacity and tint are drawn exactly. On SDL's software renderer a quad that would be
 // scaled or turned at every draw is drawn from a picture prepared at its shape instead, a quad

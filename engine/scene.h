@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // Scenes and layers: the roots the director runs. Depends on node.h. A scene is what the engine
 // shows (exactly one at a time, two during a fade); a layer is a full-screen node inside it.
 #pragma once

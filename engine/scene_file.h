@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // Scene files: our JSON format of a node tree and its timeline, loaded by base name through the
 // search paths and parsed once per reader. Depends on jansson, files.h, texture.h, the node
 // kinds it builds (sprite, loading bar) and timeline.h. It does not watch files or hot-reload.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // Timed input for headless runs and tests: touches, the back key, background and foreground at
 // given seconds of the engine clock. Depends on engine.h. Parses the text format documented in
 // the README; it never reads the wall clock.

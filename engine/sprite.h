@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // A node that draws one picture at its content size (the picture's design size). Depends on
 // node.h, texture.h and the renderer. It does not animate frames or load sprite sheets; a missing
 // picture shows the texture cache's checker placeholder.

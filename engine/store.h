@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The persistent key-value store (settings, progress): typed values kept in memory and written
 // as one JSON object to a file, at most once a frame, by an atomic replace flushed to the disk.
 // Depends on jansson, disk_sync.h and log.h. It is not thread-safe, keeps no history and does

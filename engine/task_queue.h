@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The main thread's task queue: other threads post completions, the frame loop runs them.
 // Depends on the standard library only. It never runs a task on the posting thread.
 #pragma once

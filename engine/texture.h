@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // Pictures by name and the texture cache. Depends on files.h and SDL2 (SDL_image for decoding).
 // Pictures are rasterised at the content scale (2) and measured in design units here; each is
 // kept at the size the window draws it (the cache's pixel scale, never above its file's size),

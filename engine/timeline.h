@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // Timelines of scene files: plain key-frame data (TimelineData, parsed by scene_file.h) and the
 // player (Timeline), a component that applies it on time to the nodes of its own file. Depends
 // on node.h, easing.h and texture.h. It parses nothing and never drives a node of another file.

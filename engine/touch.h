@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // One finger on the screen, as the event dispatcher hands it to listeners. Depends on math.h.
 #pragma once
 

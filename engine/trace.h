@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The run's machine-readable trace: one JSON object per line, stamped with the simulated time,
 // and, when a test asks, the same records kept in memory. Depends on jansson and log.h. It does
 // not interpret events (docs/trace.md lists them) and is not thread-safe: write on the main thread.

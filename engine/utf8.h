@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // UTF-8 encoding of one code point, shared by the text readers (property lists, web pages).
 // Depends on the standard library only.
 #pragma once

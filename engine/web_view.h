@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The desktop web view: a framed panel that shows the text of a page (a web address or a content
 // file), wrapped to its width and scrolled with the finger. Depends on SDL_ttf, http.h, files.h,
 // events.h and the renderer. It shows text only: no pictures, links, styles, forms or scripts.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The desktop window's own rules: the portrait size that fits a screen, where the design area
 // is drawn in a window of another shape (the letterbox), whether the window is out of sight
 // (minimised or hidden) or back, and which keys toggle fullscreen. Depends on geometry.h and

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The host application the game runs in, as the game sees it: one endpoint that takes each
 // serialised message. Depends on nothing. Hosts answer through HostBridge::CPPNativeCallHandler,
 // on the engine's main thread.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The bridge between the game and its host: sends named messages and handles the one message the
 // host sends back ("returnFromBanner", the banner height). Depends on the engine's store and
 // view, host.h and host_message.h. Main thread only; it shows no ads itself.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The JSON text of a host message, both ways: {"calling_method_name": ..., "calling_method_params":
 // {...}}. Depends on jansson. It knows no message names and sends nothing (host_bridge.h does).
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The scene change, the scene-touch gate and the stock animations of the screen family.
 #include "action.h"
 #include "engine.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // What the game's code relies on in its scene files: node paths (and whether the node must be a
 // sprite), animation names, and the properties the code sets itself, which no timeline of the
 // file may key. Generated scene files declare theirs in content/names/ (compiled in at build

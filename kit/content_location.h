@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // Where the program finds its content: the installed `share/brindlemoor` beside its `bin/`, a
 // `content` folder beside it, or the build's own content for the program in the build tree. Depends
 // on the standard library and log.h. It never looks at the working folder or at fixed prefixes.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The vocabulary of the mini-games' step tables: numbered steps with ready and held flags, a tap
 // table that fires the ready steps under a touch, and sequences of waits and cues (plays, sounds,
 // effect restarts, show/hide/opacity, the hint hand, the next button's sway) run on a chosen node

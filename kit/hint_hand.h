@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The pointing hand of the mini-games: its drawn fingertip put on a spot with one bob, hidden when
 // its target is touched, every placement traced as "hand". Depends on the engine's node, trace
 // and the screen family's shake. It does not create the sprite (the frame adds "hand.png" at

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The language a grown-up reads: chosen once at start from --lang or the desktop's locale
 // variables, and the message catalogue of that language (a GNU .mo file the build compiles from
 // po/). Depends on files.h. The choice is never stored; an unknown language is English, quietly.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // loadAd (screen.h): the interstitial overlay a scene puts up on entry while the host
 // prepares its interstitial.
 #include <algorithm>

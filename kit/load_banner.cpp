@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // loadBanner (screen.h): the banner scene scaling every scene entry runs.
 #include "engine.h"
 #include "host/host_bridge.h"

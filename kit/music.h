@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The sound service every screen and popup carries as a second base: effects and background music
 // through the engine's audio, the stored sound setting, and the sound toggle button. Depends on
 // the engine's audio, store and menu, and game.h. It does not start the music by itself.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The release configuration: the web addresses the game opens, the promotion server and whether a
 // grown-ups' gate guards the ways out. It is
 // read once at start from "release.json" in the content (or the file given with --config); no

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The drag-and-rub tools of the mini-games: a tool picked up by a tap follows the finger, and
 // every move on which its box overlaps the rub area (both compared in world space) changes the
 // opacity of a progress layer until a completion rule holds; a finger lift sends it back. Depends

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // Looking up the named parts of a loaded scene file and starting their own timelines, the same
 // way in every screen. Depends on the engine's scene graph, scene reader and timelines. A missing
 // part is one log line and a null result; nothing here plays an animation by itself.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The class family every screen is a layer of, and how a screen is made. loadBanner (the banner
 // scene scaling) -> Animations (scene change, scene-touch gate, stock animations) -> loadAd (the
 // interstitial overlay), with Music as loadAd's second base. Depends on the engine's scene graph,

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The level selection: the picture map of the trip ("SelectionScene") with six level buttons that
 // start their mini-games directly, the home button, the sound toggle and the map's own motions
 // ("homeblink", "Duck"). Depends on the scene frame. It asks for no interstitial, has no next

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The title screen: the scene file "MainScene" with the teacher and the clouds, the music and the
 // welcome, a heart trail under the finger, and the play, more-apps, privacy and sound buttons,
 // with the more-apps panel (privacy note, exit dialog) over it. Depends on the screen family, the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The privacy-policy popup the main menu's privacy button opens: a framed page view showing the
 // privacy page of the release settings (scrolled with the finger), closed with its cross, which
 // tells the main menu through the stored "privacyload" that it may wake up. Depends on the screen

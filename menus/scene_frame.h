@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The frame every mini-game scene and the level selection are built on: the creation steps, the
 // entry with its promotional hooks in their fixed order, the head of every touch, and leaving a
 // scene along the chain. Depends on the screen family, the big banner, the exit-dialog object and

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The game's scenes by id: the values the frame builds each scene with, the chain of next
 // buttons, and one factory per scene, all in one table (scene_registry.cpp). Depends on the
 // engine's scene and game.h only; the frame, the map and the menu make scenes through it and

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+# SPDX-License-Identifier: MIT
 # Run at install time: writes the menu entry BM_ENTRY_IN to BM_ENTRY_OUT with its Exec line
 # naming BM_PROGRAM, the program's installed path. A path with characters the desktop entry
 # format reserves is quoted, with `"`, `` ` ``, `$` and `\` escaped (and `\` once more for the

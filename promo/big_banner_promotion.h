@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The big banner: the full-screen promotion popup a scene opens on entry (the scene file
 // "promotion/BigBannerPotrate"): a card for another of our games over the dimmed scene, closed with
 // its cross or, for our own card, a tap on the card, with the hint hand on the cross after a

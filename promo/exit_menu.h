@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The exit-dialog object scenes create on entry: it shows nothing and hears no key; it only runs
 // the banner scene scaling on its layer once more (and, being a screen, reopens the scene-touch
 // gate). Depends on the screen family. The dialog the main menu shows is the more-apps panel's.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The more-apps panel over the main menu: the scene file "mainAdPort" with its privacy-note
 // button and modal (and two promotion slots kept hidden), and the exit dialog of the scene file
 // "exitMenu" that the back key opens. Depends on the screen family, the engine's scene files,

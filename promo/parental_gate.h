@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The grown-ups' gate before every way out of the game: three numbers named in words of the
 // language in use, tapped on a keypad of digits in random order, with a close button. Depends on
 // the engine's sprites, events, audio, trace and random source. It changes nothing of the scene

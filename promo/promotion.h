@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The promotion downloader: the run's one Promotion asks the release's promotion server for its
 // feed ("PromoApps/FullScreenAds.xml"), keeps the feed's links and downloads its four pictures
 // ("gameName0.png" ... "gameName3.png") into the writable folder for the big banner. Depends on

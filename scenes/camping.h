@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The camping cookout: two girls fish two fish, which are cooked on the camp grill and served.
 // Depends on the scene frame, the guided steps and the scene file "Camping" with its nested
 // files. Every step is one tap on a highlighted target; no score, no failure, no dragging.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The bus clean-up mini-game: the bus drives into the school yard; four tray tools are dragged
 // and rubbed over it (the spider, the dust, the mud, then the school's name painted on), then
 // five taps bring the air pump to the flat tyre and mend the headlight, and the lit bus shakes

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The departure mini-game: the school bus drives up to the stop; a tap on it lets the two girls
 // and the teacher board (23 s under a changing sky), a second tap shuts its door, and the next
 // button sways. Depends on the scene frame, the guided steps and the scene files "Departure",

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The dress-up, the last mini-game of the trip: both girls are dressed from ten categories (five
 // each) whose items fly from a strip onto them, a switch swaps the girl, a camera button hands a
 // photo to the host, a rate popup and a game-done panel end it. Depends on the scene frame (its

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The farm-house spa mini-game: the child picks a girl in the pool, she comes up in close-up at
 // the spa table and gets her treatment step by step (the first girl: eyebrows, three skin marks,
 // hair soap, shower, towel, comb; the second: two face lines, face soap, shower, towel, four

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The classroom packing mini-game: ten items in the classroom light up one after another; a tap
 // on the live one sends it into the school bag with a sound and a burst, and after the tenth the
 // next button sways. Depends on the scene frame and the scene file "Level1" (with the embedded

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The zoo visit mini-game: three animal visits in a fixed order. The giraffe and the lion open
 // their panel and eat four foods each; the elephant picks glasses, plays with a ball, lets a
 // balloon fly and throws a frisbee; then the next button sways. Depends on the scene frame,

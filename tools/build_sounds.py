@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+# SPDX-License-Identifier: MIT
 """Builds one game sound from its recipe: content/sounds/<name>.json -> <out>/<name>.mp3.
 
     build_sounds.py RECIPE.json OUT.mp3

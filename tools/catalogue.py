@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+# SPDX-License-Identifier: MIT
 """The game's message catalogue (po/): every word a grown-up sees, in every shipped language.
 
   catalogue.py extract        writes po/brindlemoor.pot from the game's code, the picture

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+# SPDX-License-Identifier: MIT
 """Checks the cast kits, their copies and the frame's pictures for the faults that break a
 scene or the style.
 

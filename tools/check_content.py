@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+# SPDX-License-Identifier: MIT
 """Checks the built content as the game will look it up.
 
     check_content.py --content ROOT [--code SOURCE_DIR] [--budget-mb 40]

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+# SPDX-License-Identifier: MIT
 """Contact sheet: every built picture on one labelled overview image.
 
     contact_sheet.py CONTENT_ROOT OUT.png

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages the build, the content tools and the tests need (sourced by
 # ./run-game and ./run-tests). As root it runs apt-get; otherwise it prints the one line to run.
 BM_PACKAGES=(

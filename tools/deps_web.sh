@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+# SPDX-License-Identifier: MIT
 # The libraries of the browser build, from Debian's source packages, built once with emscripten
 # into a cache folder (sourced by ./run-web and ./run-tests; bm_web_deps prints nothing when the
 # cache is complete). No emscripten ports: they download, and nothing here may.

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+# SPDX-License-Identifier: MIT
 """The floors of the game's code, read from its includes.
 
   floors.py [--root DIR]          prints each folder with its files and lines, its floor, the

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+# SPDX-License-Identifier: MIT
 """Builds the school bus and its two mini-games on tools/scenekit: the bus drawing (shared by the
 loading screen, the clean-up and the departure), the clean-up (CleanUp with its AirPump and Light
 files) and the departure (Departure with its Bus, Bird1 and Pool files; the clouds are the main

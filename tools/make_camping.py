@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+# SPDX-License-Identifier: MIT
 """Builds the camping cookout (Camping) on tools/scenekit: the camp site by the lake, the table
 with the salad bowl, the caught fish raw and fried, and the nested scene files of the grill
 (CampGrid), the camp stove (FireCamping), its pump (FirePump) and the jumping fish

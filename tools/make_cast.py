@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+# SPDX-License-Identifier: MIT
 """Writes the cast kits, the copies of them the scenes embed, and the frame's pictures
 (Python 3 standard library, plus rsvg-convert, which the content build needs anyway).
 

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+# SPDX-License-Identifier: MIT
 """Builds the dress-up mini-game (DressUP) on tools/scenekit: the dressing room, both girls on
 their stage, the category bar, the item strip, the rate popup and the game-done panel, and the
 ten categories of twelve items drawn from templates (Python 3 standard library).

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+# SPDX-License-Identifier: MIT
 """Builds the exit dialog's pictures with words (pictures/exitMenu/): the question (an open door
 with an arrow going out, and "Leave the game?") and the yes and no buttons, in every language
 (English in pictures/exitMenu/, the others in pictures/lang/<code>/exitMenu/). The card itself

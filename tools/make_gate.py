@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+# SPDX-License-Identifier: MIT
 """Builds the pictures of the grown-ups' gate (pictures/gate/): the panel with its line for the
 grown-up, the ten round digit keys and the ten number words, in every language (English in
 pictures/gate/, the others in pictures/lang/<code>/gate/). Words are lettered from the message

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+# SPDX-License-Identifier: MIT
 """Builds the big banner's "i" card (pictures/mainAdPort/card.svg): the grown-ups' privacy note,
 saying in the privacy page's words what the game shows, keeps and opens, and its link to the
 whole page (link.svg); and the privacy popup's

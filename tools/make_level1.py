@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+# SPDX-License-Identifier: MIT
 """Builds the classroom packing mini-game (Level1) on tools/scenekit: the room's pictures, the
 turning desk globe and the scene files Level1 and Earth with their names files (Python 3
 standard library).

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+# SPDX-License-Identifier: MIT
 """Builds the farm-house spa mini-game (FarmHouseSpa) on tools/scenekit: the garden with its
 pool, the spa room that slides in with its table, the tools of both treatments, the pool's
 ripples (FarmHousePool) and the soaping hand (handdown), with their names files (Python 3

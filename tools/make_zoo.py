@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+# SPDX-License-Identifier: MIT
 """Builds the zoo visit (Zoo) on tools/scenekit: the zoo with its three enclosures, the
 standing and close-up giraffe, lion and elephant, the three feeding panels, the bird, the
 elephant's ball, and their names files (Python 3 standard library).

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+# SPDX-License-Identifier: MIT
 """A small local promotion server, to see a downloaded big banner on the desktop.
 
     tools/promo_server.py [--port 8765] [--config-out FILE]

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+# SPDX-License-Identifier: MIT
 """Lists every built sound with its duration, peak and loudness.
 
     sound_list.py SOUNDS_DIR [OUT.txt]

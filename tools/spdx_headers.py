@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+# SPDX-License-Identifier: MIT
 """Gives every source of the repository its licence lines: the copyright holder and the SPDX
 licence id, in the file's own comment syntax, at its top (after a shebang, an XML declaration or
 an HTML doctype). Code is MIT; drawings (SVG) are CC BY 4.0. A file that already names a licence
@@ -25,9 +27,11 @@ SLASHES = ("// ", "")
 HASH = ("# ", "")
 MARKUP = ("<!-- ", " -->")
 ROFF = ('.\\" ', "")
+CSS = ("/* ", " */")
 
 BY_SUFFIX = {
     ".cpp": SLASHES, ".h": SLASHES, ".c": SLASHES, ".java": SLASHES, ".gradle": SLASHES,
+    ".js": SLASHES, ".mjs": SLASHES, ".css": CSS,
     ".py": HASH, ".sh": HASH, ".cmake": HASH, ".properties": HASH, ".supp": HASH,
     ".dict": HASH, ".toml": HASH, ".yml": HASH, ".yaml": HASH, ".desktop.in": HASH,
     ".md": MARKUP, ".svg": MARKUP, ".xml": MARKUP, ".xml.in": MARKUP, ".html": MARKUP,

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+# SPDX-License-Identifier: MIT
 """The whole trip: one script from launch to the photo and home, and the pictures of it.
 
     python3 tools/trip.py                  # writes tests/scripts/trip_play.txt

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The host on an Android device: each message of the game goes to the static Java method
 // AndroidNDKHelper.RecieveCppMessage(String), and each text the host hands the native
 // AndroidNDKHelper.CPPNativeCallHandler(String), on any thread, is copied and handled on the

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+# SPDX-License-Identifier: MIT
 # The libraries the game links, for an Android build: built with the game from their source
 # trees in BM_ANDROID_DEPS (not kept in this repository; see the README) and offered under the
 # target names the desktop build gets from pkg-config, so the rest of the build is the same.

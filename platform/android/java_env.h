@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The few JNI chores the Android host repeats: a JNIEnv for the calling thread (attached for the
 // scope when the VM does not know it), a pending Java exception cleared and named, and strings
 // copied both ways through UTF-16. Depends on jni.h and utf16.h. It keeps no reference beyond

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // Text between the game's UTF-8 and Java's UTF-16 strings, both ways, exactly: U+0000 stays one
 // nul byte and characters beyond the basic plane stay four bytes (not Java's "modified UTF-8").
 // Depends on the standard library only. It never repairs bad text: it refuses it.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The host on a desktop: it shows no ads, writes every message it gets to the trace, and saves
 // the captured photo into the player's pictures folder on "savePhoto". With a banner height it
 // stands in for a banner: it answers each "loadAdMobBanner" with parameters one second later

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+# SPDX-License-Identifier: MIT
 # The libraries the browser build links: built once from Debian's source packages into
 # BM_WEB_DEPS by tools/deps_web.sh and offered under the target names the desktop build gets
 # from pkg-config, so the rest of the build is the same. HTTP goes through the browser's fetch.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The page around the game: the loading bar, the data folder kept in IndexedDB, the photo as a
 // download, sound after the first touch, the back button and Escape as the game's back key, the
 // fullscreen control and the offline worker. Loaded before brindlemoor.js, which reads Module.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The offline copy: every file of the game is stored at install; requests go to the network
 // first (so a new build is picked up at once) and fall back to the stored copy without one.
 "use strict";

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The host in a browser: it writes every message it gets to the trace, as the desktop host does,
 // and on "savePhoto" hands the captured photo to the page as a download (the copy in the data
 // folder stays, in the browser's lasting storage). Depends on the engine and host/host.h. It

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // Text between UTF-8 and Java's UTF-16: exact both ways (nul, characters beyond the basic plane),
 // and broken text refused rather than repaired.
 #include <gtest/gtest.h>

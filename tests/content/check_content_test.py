@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+# SPDX-License-Identifier: MIT
 """Tests of tools/check_content.py on a small content tree and code tree made per test, and of
 its wardrobe rules on a copy of the built dress-up (BM_CONTENT: the built content root)."""
 import json

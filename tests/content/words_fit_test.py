@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+# SPDX-License-Identifier: MIT
 """Every picture with words fits its card in every language, and in a pseudo-language whose
 messages are 40 % longer and full of accented capitals: the letters' ink stays inside each text
 box (outline included), at no less than the box's smallest size, and the gate's three widest

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // Actions and easing curves, stepped through Node::stepFrame on plain nodes (no engine).
 #include <gtest/gtest.h>
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // Audio on the dummy sound driver: effect ids and channels, music volume, missing and broken
 // sounds, the observer's record, mp3 decoding and the silent mode without a device.
 #include <SDL_mixer.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The director: fades between scenes, the frame clock, pause, the main-thread queue, capture.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // Batch downloads against a server on 127.0.0.1: files land whole under their names with the
 // batch reported last, broken transfers leave no file and no temporary behind, and nothing is
 // reported once the downloader is gone.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // Event dispatcher: priority order, claiming and swallowing, liveness of listeners and nodes,
 // changes made from inside handlers, keys and the accelerometer.
 #include <gtest/gtest.h>

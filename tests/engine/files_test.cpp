@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // Content look-up through the search paths, the writable folder and the per-user data folder.
 #include <gtest/gtest.h>
 #include <stdlib.h>

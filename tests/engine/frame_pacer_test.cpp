@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The paced loop: exact fixed steps, as many as the wall clock owes, one after a stall, one draw
 // per loop; run on an injected clock, so no test waits for real time.
 #include <SDL.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // For engine tests that need the whole director: a temporary folder that cleans up after
 // itself, and a headless engine (simulated clock, software drawing, silent audio) inside it.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // Web requests against a server on 127.0.0.1: bodies and statuses, each way a transfer fails,
 // refused schemes, an untrusted certificate, completions only from runPending on the main
 // thread, and no completion once its client is gone.

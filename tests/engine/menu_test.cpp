@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // Menus of picture buttons driven through a real dispatcher: taps, slides, cancels, what is not
 // claimed, picture swaps, and callbacks that tear the menu down.
 #include <SDL.h>

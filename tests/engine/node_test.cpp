@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // Scene-graph tree, z-order and coordinate conversion.
 #include <gtest/gtest.h>
 

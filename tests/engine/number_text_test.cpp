@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // Numbers from text: the strtod reading the browser build uses gives what std::from_chars gives
 // (value, where it stopped, and the error) for every kind of text a file or script may hold.
 #include <gtest/gtest.h>

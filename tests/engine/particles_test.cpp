@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // Particle effects: definition keys, counts over time, stop and restart, both motion modes,
 // free positioning, determinism, broken files, stepping on stage, drawing and the fixed pool.
 #include <SDL.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // Physics: bodies resting on an edge box, contact hooks that accept or reject, static bodies
 // following their node, and bodies leaving the world with their node.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // Platform services: which addresses reach the browser and how, reaping the opener, and ending
 // the game with an exit code.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // Property-list reader: every value type and nesting, what may surround the values (prolog,
 // comments, entities, CDATA), and broken documents reported with the line of the fault.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // A file that holds only a PNG header of the given size: enough for the texture cache, which
 // reads sizes from the header and decodes pixels only when drawing. For tests and benchmarks.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // Drawing: captures, transforms and flips, cascaded colour, draw order, batching, sprites, the
 // loading bar and the bar timer. A software renderer draws pictures made inside each test.
 #include <SDL.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // Scene files: trees with nested files and skeletons, the `file` node standing for the embedded
 // root, the origin every loaded node keeps, bone paths, the parse cache, and bad input (one
 // log line each, a safe result). No window: files and a texture cache without a renderer.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // Timed input scripts: the text format and playing it on the engine clock.
 #include <gtest/gtest.h>
 

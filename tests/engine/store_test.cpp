@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The persistent store: typed values, persistence across processes, one write per frame,
 // atomic replace under a writer killed at every step, recovery from a corrupt or oversized file,
 // write failures logged once per cause, and the observer.

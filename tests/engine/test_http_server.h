@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // A tiny HTTP server on 127.0.0.1 for the network tests: each path answers with raw bytes the
 // test wrote (so it can lie about lengths or cut a body short), optionally then holding the
 // connection open until the server stops. Plus bounded waits for the main-thread queue.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // Texture cache: sizes from the PNG header, cache identity, placeholders and their warnings,
 // forgetting textures, and pixels uploaded through a software renderer.
 #include <SDL.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // Timelines: track values between keys (easing, steps, holds), playback on time (once, loop,
 // replace, stop, pause, go-to), the rule that a timeline drives only its own file's nodes, and
 // bad use (one log line, no crash). No window: files and a texture cache without a renderer.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The trace: one JSON object per line with the simulated time, the in-memory records kept only
 // when asked for, and lines that survive a crash.
 #include <gtest/gtest.h>

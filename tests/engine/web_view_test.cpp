@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The web view: HTML to text, wrapping, loading pages (content files and http), the finger
 // scrolling it, touches outside passing through, and what it draws.
 #include <gtest/gtest.h>

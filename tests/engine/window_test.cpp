@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The desktop window: its portrait size on a screen, out of sight and back (the game's
 // background with its sounds), and the fullscreen keys; the rules alone and through a real
 // window on SDL's dummy video driver.

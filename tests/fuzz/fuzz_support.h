@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // What the fuzz targets share: a scratch folder that lives for the fuzzing process, and a way to
 // stop on a broken promise. Depends on the standard library only. Not for the test suite.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // Fuzzes the handler of messages from the host: any text must leave the game running, with the
 // store and the scene scale sane.
 #include <cstddef>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // Fuzzes the particle property-list reader and the effect it defines: any text is refused with a
 // reason, or gives a definition whose effect runs and draws for a while within its pool.
 #include <SDL.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // Fuzzes the privacy page's reader: any HTML gives text (valid UTF-8 from valid UTF-8) that
 // wraps into lines no wider than the view, each character counted as one unit.
 #include <cstddef>

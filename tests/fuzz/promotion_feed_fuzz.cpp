@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // Fuzzes the promotion feed's element reader: any text gives, for each element, pieces that
 // stand in the text in order, each right before its closing tag and never holding one, and no
 // more of them than the text has openings.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // Fuzzes the check a downloaded promotion picture passes before any popup shows it, with the
 // picture loader it calls: any bytes give a verdict, and a picture judged showable loads with
 // both sides from 1 to 4096 pixels, as its header says.

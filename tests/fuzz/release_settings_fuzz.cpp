@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // Fuzzes the release settings as the launch reads them (release.json or --config): any bytes give
 // settings whose every member is a text or the gate's switch, and a privacy page that is a web
 // address or a content name that stays inside the content.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // Fuzzes the scene-file reader: any bytes under a scene file's name load as a tree (at worst an
 // empty stand-in) and a timeline that binds, plays each animation, goes to odd frames and draws.
 #include <SDL.h>

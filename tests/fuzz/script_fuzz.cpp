@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // Fuzzes the timed-input script reader: any text is either refused with one short line naming
 // its line, or gives commands in time order with finite, non-negative times and finite points.
 #include <cmath>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // Fuzzes the settings file as the store loads it at start: any bytes leave a store that answers
 // every typed read with a value or its default, and a broken file is put aside, never lost.
 #include <cstddef>

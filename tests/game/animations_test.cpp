@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The screen family's own operations: the scene-touch gate, the scene change and the stock shake
 // and pulse animations, probed just before, at and after their marks.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // A stand-in scene layer with the scene frame's touch head (the gate, then the banner wait, then
 // its click) for the big-banner and promotion tests.
 #pragma once

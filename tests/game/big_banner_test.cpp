@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The big banner on a stand-in scene with the frame's touch head: what the popup shows when it
 // opens, its touch rules (heard with the scene, the cross closing it, the card's link), the
 // downloaded card in place of ours, and the banner wait noticing the cross.

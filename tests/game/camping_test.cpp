@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The camping cookout headless: what creation and entry build, the opening, a whole play from the
 // map to the next button tapping each target where it is drawn, the targets that serve two steps,
 // grill taps that are not ready, the fire loop, where the hint hand hides, leaving at any moment,

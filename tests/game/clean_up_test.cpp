@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The bus clean-up headless: the rub tools (release, the 20th and 236th overlapping moves, the
 // brush's 201st, moves that miss), the early tap on the pump, next at any moment, and a whole
 // play through the five taps to the swaying next button, with the bus back where it stood.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The brindlemoor program's command line, run as a child process.
 #include <fcntl.h>
 #include <gtest/gtest.h>

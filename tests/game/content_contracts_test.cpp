@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // Every node path, animation and code-driven property the game's code relies on holds in the
 // built scene files (the generated files' contracts come from content/names/). The check itself
 // is tried on small files with the faults it exists for: a missing node or animation, a node of

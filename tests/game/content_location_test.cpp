@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // Where the program finds its content, on folder layouts made per case: installed under a
 // prefix, a portable folder, the build tree, a link to the program, and nothing at all.
 #include <gtest/gtest.h>

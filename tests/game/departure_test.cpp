@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The departure headless: the first 2 s, a tap between "BusIn" and the hand, taps during the
 // 23 s of boarding, the door and the swaying next button, the silent home button, and the
 // interstitial's request left running when the boarding starts early.

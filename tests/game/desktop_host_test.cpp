@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The desktop host: photos saved as new files in the pictures folder, the stand-in banner's
 // answer one second after a banner request and its strip, and where the pictures folder is.
 #include <SDL.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The dress-up headless: the opening's live flags, the strip's pages, the girl switches and their
 // timings, the rate popup and the game-done panel with their conditions, an item keeping its
 // category while it flies, the flight under a banner shrink, the photo (saved and failed), and

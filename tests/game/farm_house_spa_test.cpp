@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The farm-house spa headless: a whole play of both girls, the rub counts of every rubbing step,
 // the rub sound's count shared across steps and kept over a lift, the towel and comb sent home
 // on a lift, moves with nothing held, the eyebrow steps ending the touch, the banner wait, next

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The step-table vocabulary on a bare layer: a sequence's cues land on their waits, tagged
 // sequences stop alone, cues of a tap happen at once and skip missing parts, the tap table fires
 // ready rows in order in the layer's space and only while their conditions hold, a flight, and

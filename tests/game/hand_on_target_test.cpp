@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The hint hand where a child would tap: on every frame of every scene's scripted play (the zoo's
 // also with a host banner shrinking the scene), whenever the hand shows while a step is ready, its
 // drawn fingertip lies in the touch area of a ready target and its whole picture is on screen;

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The headless fixture itself: launching, time, taps and drags, look-ups, trace and pictures.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The hint hand: one bob at a time however often it is shown, its scale reset on every show,
 // eased and even bobs, hiding and showing again, a scene without a hand; its drawn fingertip on
 // the spot in a scene shrunk for a banner, the way it reaches near the screen's edges, and the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The host bridge: messages serialised byte for byte, the one incoming message and the texts it
 // must shrug off, and the banner scene shrink on the next scene entry.
 #include <gtest/gtest.h>

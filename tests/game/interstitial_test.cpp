@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The interstitial overlay: what it puts up at once, and when it asks for the interstitial, ends
 // its loading state and goes, for each use case.
 #include <gtest/gtest.h>

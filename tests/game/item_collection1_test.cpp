@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The classroom packing game headless: what its entry builds, a whole play from the level map
 // to the next button tapping only the live item, the taps that must do nothing more than
 // feedback, leaving early, the scripted play, and the room's content (packed items stay packed,

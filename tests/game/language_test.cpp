@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The grown-ups' language: which one the locale variables and --lang choose, the message
 // catalogue read from the built content (and a broken one), and the gate in every language:
 // its words, passed with them, failed with a wrong key, and laid out inside its card.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The launch: the defaults written in order, the bootstrap scene, the loading bar's 50 steps and
 // the fade on, the app going to the background mid-bar, and the closed gate while loading.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The level selection headless: what its entry builds, the map's motions, the home button, each
 // level button opening its mini-game, overlapping buttons, and taps during the fade.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The more-apps panel over the main menu: its start, the back key's order (dialog, then the
 // note's closing once, then the dialog's closing), the privacy note, the exit dialog's "no" and
 // "yes" (the whole program, in a child process), the buttons that answer only while the dialog is

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The main menu started on its own in the headless harness, as the loading screen leaves it:
 // the launch's sound and gate settings written, the scene shown at time 0 with its entry
 // transition already over. Shared by the main menu, privacy popup and more-apps panel tests.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The main menu: its two opening sequences and the teacher's loop, the music and the sound
 // toggle across visits, the order of its buttons, the block while an ad or the privacy popup is
 // up (and its wait that wakes the menu every second from then on), the play button, the heart

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The sound service: what construction reads, the music that only starts with the sound on,
 // effects that play regardless, and the toggle with its press and its gate rule.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // One click per tap in every scene: the big banner's cross, a ready target and a tap on nothing
 // each give exactly one click heard, and the closed banner hears nothing after its cross. A
 // click cut at once by "stop every effect" (leaving a scene clicks afresh) is not heard.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The grown-ups' gate before every way out of the game: each way out passed, failed and closed;
 // what random taps achieve; the scene left as it was when the gate is not passed; builds
 // without the gate; the gate drawn from the seed.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The privacy popup: the page of the release settings in its frame, scrolled with the finger,
 // closed by its cross and by nothing else, once; and what making one does to a menu and the gate.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The promotion downloader against a server on 127.0.0.1: when it asks for the feed, what a feed
 // leaves in the store and the writable folder (short feeds, shared addresses, broken pictures),
 // how errors are counted, that the game plays on whatever the server does, and that a run's

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The release settings: read from the content, from another file, and safely when broken.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The rub tools on a bare layer with a tray tool, a rub area and a progress layer: the move on
 // which each of the trip's rubbing steps completes, the 20th-move sound per tool or shared, moves
 // that miss, overlap in world space, opacity that never wraps, the finger lift's return and cue,

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The frame every mini-game scene stands on, driven headless through the real scenes and a small
 // scene of our own with one target: what entry builds, the touch head's order (gate, banner wait,
 // feedback, home, next, targets), leaving, and the chain of next buttons.

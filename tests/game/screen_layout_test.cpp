@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // What the main menu, the level map and every scene built on the frame show, and where their
 // buttons answer: each touch area is the button as it is drawn (its picture trimmed to the drawn
 // circle and its shadow), lies wholly on screen and overlaps no other, and a tap at the drawn

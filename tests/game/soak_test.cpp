@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The random-play soak: seeded random input over hours of simulated play, relaunched over the
 // same data folder whenever the exit dialog's "yes" ends the game. It must reach every scene,
 // go to the background and back, use back keys and the dialog's "no", and the trace must never

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The guided steps, the hint hand and the rub tools used from a scene frame's hooks, as a
 // mini-game writes them: a bus with its first tool (the spider) and the pump switch, its parts
 // made in code. The touch reaches the tools through touchTargets, touchMoved and touchEnded.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The whole trip headless: tests/scripts/trip_play.txt from launch through every scene of the
 // chain to the photo and home. Checked on the trace (the scenes in order, the photo), on each
 // scene's last step (its next button's sway, the dress-up's game-done panel) and on the log.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The zoo visit headless: the touches that give only feedback (banner wait, nothing ready, a
 // food not yet live, a second tap on a spot), the glass choice (every touch refused in flight,
 // three glasses in a row with a voice each, the cells and the tick live only in their step,

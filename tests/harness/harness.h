@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The headless test fixture: the real game (or one scene) on a simulated clock, driven by taps,
 // drags and keys, checked through nodes, the trace, the store and the sounds played. Every game
 // test is written on it. No sleeps and no wall time: each frame is exactly 1/30 s.

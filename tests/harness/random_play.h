@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // Seeded random play of the whole game, headless on the simulated clock: taps anywhere and on
 // drawn nodes, drags, back keys, background and foreground, the exit dialog's "no", long waits;
 // a new launch over the same data folder when the game ends. Depends on the harness. It judges

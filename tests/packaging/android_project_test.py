@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+# SPDX-License-Identifier: MIT
 """The Android project as its build would read it, short of the NDK: the native build configured
 with ANDROID set names every missing library source tree at once; given stand-in trees that
 check what they are handed, it configures with each library under the desktop's target name,

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+# SPDX-License-Identifier: MIT
 """The licence: the repository passes `reuse lint`, and the tool that adds the licence lines puts
 them where each kind of file keeps them, leaves alone what names a licence or is listed in
 .reuse/dep5, reports what it cannot comment, and changes nothing when run again.

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+# SPDX-License-Identifier: MIT
 """The built menu entry and metainfo carry every language of po/: each translatable key of the
 entry, and the metainfo's name, summary, every paragraph and list item of its description and
 every screenshot caption, in each language, as that language's catalogue says them."""

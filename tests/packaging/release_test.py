@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+# SPDX-License-Identifier: MIT
 """The desktop release: the menu entry and the metainfo pass their validators, the manual page
 names every option, the licences are stated where a packager looks, an install into a temporary
 prefix (moved elsewhere afterwards) holds what it should and nothing from tests/ or tools/, its

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+# SPDX-License-Identifier: MIT
 """Tests of tools/floors.py --check on a small tree of the game's folders made per case."""
 import os
 import subprocess

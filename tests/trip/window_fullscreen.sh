@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+# SPDX-License-Identifier: MIT
 # Fullscreen on a landscape screen: the game in a real window under Xvfb on a 1920 x 1080 screen
 # with a window manager, F11 pressed with xdotool, then a click with the real mouse on the sound
 # button where it is drawn (through the letterbox) and one on the band beside the game. The sound

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+# SPDX-License-Identifier: MIT
 # The program in a real window under Xvfb, as a player starts and ends it: a run that quits by
 # itself and one ended by SIGTERM both exit with 0 and print nothing (under the sanitizers too,
 # where a leak at exit would turn the code into 1), and the ended one writes its store whole.

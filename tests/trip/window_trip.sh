@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+# SPDX-License-Identifier: MIT
 # A scripted play (tests/scripts/*_play.txt) run by the program twice: headless, and in a real
 # window under Xvfb. The two traces must be the same event for event and time for time (each
 # run's data folder written as DATA), the window run must reach SCENE, and each run must save

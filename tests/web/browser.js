@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // What the browser tests share: a static server for the web build on 127.0.0.1 and Debian's
 // chromium, headless, started fresh for each test with its own profile folder.
 import { chromium } from "playwright-core";

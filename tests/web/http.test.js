@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The engine's HTTP client in the browser (fetch in curl's place): a whole body, an error
 // status, a body over the limit, a server too slow for the time limit and a scheme refused,
 // each ending as the desktop client ends it (tests/engine/http_test.cpp).

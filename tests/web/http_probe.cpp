@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The engine's HTTP client as the browser build has it (over fetch), driven by a test page:
 // each request the page lists is made with its own body limit and time limit, and every
 // response goes back to the page as one JSON object. Built by the web build as http_probe.js.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // Plays a timed input script (the headless runner's format: "time command x y", design
 // coordinates) in the page with real touch events, stepping the game clock through the test
 // hook so that each touch reaches the game in the frame the headless runner gives it.

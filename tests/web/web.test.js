@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The browser build in Debian's chromium: it loads cleanly and letterboxes, plays a scene with
 // real touch events exactly as the headless runner does, keeps settings across a reload, hands
 // over the photo as a PNG download and starts offline after a first visit.

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+# SPDX-License-Identifier: MIT
 """scenekit: the library our content generators are written on (Python 3 standard library).
 
 Depends on content/palette.json and, for measuring pictures, rsvg-convert; previews run the

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+# SPDX-License-Identifier: MIT
 """The cast: girl 1 ("Kid1"), girl 2 ("Kid2") and the teacher as bone kits, their timelines
 (Breathing, Blink, Wave) and the copies the scenes embed.
 

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+# SPDX-License-Identifier: MIT
 """Where content lives, its palette, and the one writer of our scene-file format.
 
 Depends on content/palette.json. Writes only below the output root it is given; it does not

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+# SPDX-License-Identifier: MIT
 """What every generator starts from: its name for the pictures' comments, the design page, the
 picture writer that signs with that name, the test scripts its previews play, and its command
 line (--out DIR, --preview BUILD and its own actions). A generator without previews of its own

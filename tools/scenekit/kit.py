@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+# SPDX-License-Identifier: MIT
 """Bone kits: a character drawn in its own full-body coordinates (design px, y down, like the
 reference drawings) as a tree of bones with pivots and parts. Every part becomes one picture
 cropped to its ink (plus a margin) by a viewBox offset, so the part keeps its place; the kit's

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+# SPDX-License-Identifier: MIT
 """Layout rules of a scene's tap targets, checked when the generator runs: on the screen, clear
 of the frame's buttons, of each other and of what they must not cover. A broken layout table
 stops the generator with the rule it breaks.

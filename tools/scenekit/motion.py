@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+# SPDX-License-Identifier: MIT
 """Motions scenes share, as keys on a Timeline: the highlight pulse of a target to tap, and a
 throw along an arc (an item flying into a bag, food to an animal).
 

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+# SPDX-License-Identifier: MIT
 """The names file of a scene file (content/names/<file>.json): what the file offers the game's
 code, written by the file's generator next to it and read by the checks.
 

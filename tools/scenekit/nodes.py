@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+# SPDX-License-Identifier: MIT
 """Node builders for scene files: plain nodes, sprites, bones, skeletons, particle emitters
 and embedded files, with their members in one order so written files read alike.
 

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+# SPDX-License-Identifier: MIT
 """PNG pictures as rsvg-convert writes them (8-bit RGBA): reading, sizes, ink bounds, and
 measuring the ink of a picture's markup.
 

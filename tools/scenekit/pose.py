@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+# SPDX-License-Identifier: MIT
 """A scene file's tree at one timeline frame: what every track holds there, written into a
 copy of the tree. For checks (rest values, a posed kit) and for previews, which the game
 then draws.

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+# SPDX-License-Identifier: MIT
 """Pictures of content drawn by the game itself: the built program runs headless on its
 simulated clock and writes screenshots, either playing a script of the real game or showing a
 stage of scene files (posed at timeline frames, with changes) on its loading screen.

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+# SPDX-License-Identifier: MIT
 """Shapes in the game's style that several pictures share: smooth blobs, cloud outlines,
 stars, water drops and bubbles, soap foam, mud and dirt, pimples and round glasses.
 

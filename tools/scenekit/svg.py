@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+# SPDX-License-Identifier: MIT
 """SVG text in the game's style: numbers, paths, the pen that collects a picture's clips and
 blurs, three-stroke limbs, the picture document with its outline group, and a y-up page.
 

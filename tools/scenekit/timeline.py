@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+# SPDX-License-Identifier: MIT
 """The timeline of a scene file: keys collected per node and property, values held over a
 range, named animations (frame ranges) and the "timeline" member of the file.
 

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+# SPDX-License-Identifier: MIT
 """Words a grown-up reads in a picture, in every language the game ships: the message catalogue
 (po/<lang>.po), and lettering that turns a line of text into outline paths with the rounded font
 the build depends on (fonts-comfortaa), fitted to a box.

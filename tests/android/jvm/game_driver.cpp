@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: The Brindlemoor School Trip authors
+// SPDX-License-Identifier: MIT
 // The native side of the JVM tests' GameDriver: the real game, headless on the simulated clock,
 // on a native thread of its own that the VM does not know (so every call into Java attaches),
 // with the Android host between it and the JVM. Each call from Java runs its work on that thread
