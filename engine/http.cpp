@@ -34,13 +34,6 @@ void initCurlOnce() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-bool allowedScheme(std::string_view url) {
-    std::string head;
-    for (char c : url.substr(0, 8))
-        head += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return head.starts_with("http://") || head.starts_with("https://");
-}
-
 bool is2xx(long status) {
     return status >= 200 && status < 300;
 }
@@ -53,21 +46,6 @@ int64_t toLimit(size_t bytes) {
     constexpr auto most = static_cast<size_t>(std::numeric_limits<int64_t>::max());
     return static_cast<int64_t>(std::min(bytes, most));
 }
-
-// Collects a body in memory for get().
-class BodySink : public HttpSink {
-public:
-    bool write(std::string_view piece) override {
-        body_.append(piece);
-        return true;
-    }
-    void finish(HttpResponse& response) override {
-        if (response.ok) response.body = std::move(body_);
-    }
-
-private:
-    std::string body_;
-};
 
 struct Transfer {
     HttpRequest req;
@@ -318,43 +296,14 @@ HttpClient::~HttpClient() {
     worker_.reset();  // aborts what is in flight and joins
 }
 
-void HttpClient::get(HttpRequest req, std::function<void(const HttpResponse&)> done) {
-    stream(std::move(req), std::make_unique<BodySink>(), std::move(done));
-}
-
-void HttpClient::stream(HttpRequest req, std::unique_ptr<HttpSink> sink,
-                        std::function<void(const HttpResponse&)> done) {
-    assert(std::this_thread::get_id() == owner_);
-    assert(sink && done);
-    if (!allowedScheme(req.url)) {
-        HttpResponse r;
-        r.tag = req.tag;
-        r.error = "scheme not allowed (only http and https)";
-        sink->finish(r);
-        if (req.logFailure) logLine("HTTP: GET " + req.url + " failed: " + r.error);
-        queue_.post([alive = std::weak_ptr<int>(alive_), done = std::move(done), r = std::move(r)] {
-            if (!alive.expired()) done(r);
-        });
-        return;
-    }
-    if (req.connectTimeout <= 0) req.connectTimeout = connectTimeout_;
-    if (req.totalTimeout <= 0) req.totalTimeout = totalTimeout_;
+void HttpClient::start(HttpRequest req, std::unique_ptr<HttpSink> sink,
+                       std::function<void(const HttpResponse&)> done) {
     auto t = std::make_unique<Transfer>();
     t->req = std::move(req);
     t->sink = std::move(sink);
     t->done = std::move(done);
     t->alive = alive_;
     worker_->add(std::move(t));
-}
-
-void HttpClient::setConnectTimeout(double seconds) {
-    assert(seconds > 0);
-    connectTimeout_ = seconds;
-}
-
-void HttpClient::setTotalTimeout(double seconds) {
-    assert(seconds > 0);
-    totalTimeout_ = seconds;
 }
 
 }  // namespace eng

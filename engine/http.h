@@ -74,6 +74,10 @@ public:
 
 private:
     class Worker;
+    // Hands a checked request (an allowed scheme, its time limits set) to this build's transport:
+    // curl on its worker thread on the desktop, the browser's fetch on the web.
+    void start(HttpRequest req, std::unique_ptr<HttpSink> sink,
+               std::function<void(const HttpResponse&)> done);
 
     TaskQueue& queue_;
     std::shared_ptr<int> alive_;  // completions hold a weak copy and stay silent once it is gone

@@ -27,31 +27,9 @@ namespace {
 constexpr size_t kMaxActive = 8;      // transfers in flight at once; the rest wait their turn
 constexpr size_t kPiece = 64 * 1024;  // a finished body reaches a sink in pieces this long
 
-bool allowedScheme(std::string_view url) {
-    std::string head;
-    for (char c : url.substr(0, 8))
-        head += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return head.starts_with("http://") || head.starts_with("https://");
-}
-
 bool is2xx(long status) {
     return status >= 200 && status < 300;
 }
-
-// Collects a body in memory for get().
-class BodySink : public HttpSink {
-public:
-    bool write(std::string_view piece) override {
-        body_.append(piece);
-        return true;
-    }
-    void finish(HttpResponse& response) override {
-        if (response.ok) response.body = std::move(body_);
-    }
-
-private:
-    std::string body_;
-};
 
 struct Transfer {
     HttpRequest req;
@@ -200,43 +178,15 @@ HttpClient::~HttpClient() {
     worker_.reset();  // aborts what is in flight
 }
 
-void HttpClient::get(HttpRequest req, std::function<void(const HttpResponse&)> done) {
-    stream(std::move(req), std::make_unique<BodySink>(), std::move(done));
-}
-
-void HttpClient::stream(HttpRequest req, std::unique_ptr<HttpSink> sink,
-                        std::function<void(const HttpResponse&)> done) {
-    assert(sink && done);
-    if (!allowedScheme(req.url)) {
-        HttpResponse r;
-        r.tag = req.tag;
-        r.error = "scheme not allowed (only http and https)";
-        sink->finish(r);
-        logLine("HTTP: GET " + req.url + " failed: " + r.error);
-        queue_.post([alive = std::weak_ptr<int>(alive_), done = std::move(done), r = std::move(r)] {
-            if (!alive.expired()) done(r);
-        });
-        return;
-    }
-    // The browser has no connect timeout of its own: the whole request has the longer limit.
-    if (req.connectTimeout <= 0) req.connectTimeout = connectTimeout_;
-    if (req.totalTimeout <= 0) req.totalTimeout = totalTimeout_;
+void HttpClient::start(HttpRequest req, std::unique_ptr<HttpSink> sink,
+                       std::function<void(const HttpResponse&)> done) {
+    // The browser has no connect time-out of its own: the whole request has the longer limit.
     auto t = std::make_unique<Transfer>();
     t->req = std::move(req);
     t->sink = std::move(sink);
     t->done = std::move(done);
     t->alive = alive_;
     worker_->add(std::move(t));
-}
-
-void HttpClient::setConnectTimeout(double seconds) {
-    assert(seconds > 0);
-    connectTimeout_ = seconds;
-}
-
-void HttpClient::setTotalTimeout(double seconds) {
-    assert(seconds > 0);
-    totalTimeout_ = seconds;
 }
 
 }  // namespace eng
