@@ -196,10 +196,12 @@ test("with the network cut after the first visit, a reload still starts the game
     const { page } = await openGame(context, server.url);
     await page.evaluate(async () => {
       await navigator.serviceWorker.ready;
-      // The worker stores every file at install; wait until the last is there.
-      for (;;) {
+      // The worker stores every file at install; wait until the last is there (a minute at
+      // most: a worker that never stores it fails the test instead of holding the run).
+      for (let tries = 0; ; ++tries) {
         const cache = await caches.open("brindlemoor-v1");
         if (await cache.match("brindlemoor.data")) break;
+        if (tries === 300) throw new Error("the offline worker never stored brindlemoor.data");
         await new Promise((r) => setTimeout(r, 200));
       }
     });
