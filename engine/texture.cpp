@@ -34,6 +34,8 @@ struct TextureShared {
     std::unordered_set<std::string> undecodable;
     float keep = 1;  // pictures are kept at this share of their file's pixels per side
     uint64_t uploads = 0;
+    size_t uploadedBytes = 0;  // of the current generation's uploads
+    size_t liveUploads = 0;
 };
 
 namespace {
@@ -343,7 +345,23 @@ Texture::Texture(std::string name, std::string path, Size pixelSize, float conte
 }
 
 Texture::~Texture() {
-    if (texture_ && ownerAlive()) SDL_DestroyTexture(texture_);
+    dropUpload();
+}
+
+void Texture::dropUpload() {
+    if (texture_ && ownerAlive()) {
+        SDL_DestroyTexture(texture_);
+        shared_->uploadedBytes -= uploadedBytes();
+        --shared_->liveUploads;
+    }
+    texture_ = nullptr;
+    owner_ = nullptr;
+    readable_ = nullptr;
+    uploadedW_ = uploadedH_ = 0;
+}
+
+size_t Texture::uploadedBytes() const {
+    return size_t(uploadedW_) * uploadedH_ * 4;
 }
 
 bool Texture::ownerAlive() const {
@@ -419,11 +437,7 @@ SDL_Texture* Texture::sdlTexture(SDL_Renderer* renderer) {
 SDL_Texture* Texture::upload(SDL_Renderer* renderer, SDL_Surface* surface) {
     // Moving to another renderer, or to another scale: free the old copy while its renderer
     // still exists.
-    if (texture_ && ownerAlive()) SDL_DestroyTexture(texture_);
-    texture_ = nullptr;
-    owner_ = nullptr;
-    readable_ = nullptr;
-    uploadedW_ = uploadedH_ = 0;
+    dropUpload();
 
     keptAt_ = shared_->keep;
     if (!surface) surface = decode();
@@ -484,6 +498,8 @@ SDL_Texture* Texture::upload(SDL_Renderer* renderer, SDL_Surface* surface) {
     uploadedW_ = w;
     uploadedH_ = h;
     uploadId_ = ++shared_->uploads;
+    shared_->uploadedBytes += uploadedBytes();
+    ++shared_->liveUploads;
     return texture_;
 }
 
@@ -629,6 +645,20 @@ void TextureCache::removeUnused() {
 
 void TextureCache::forgetRenderer() {
     ++shared_->generation;
+    shared_->uploadedBytes = 0;
+    shared_->liveUploads = 0;
+}
+
+TextureCache::Memory TextureCache::memory() const {
+    Memory m{.uploaded = shared_->uploadedBytes, .uploads = shared_->liveUploads};
+    for (const auto& weak : ahead_) {
+        const TexturePtr t = weak.lock();
+        if (!t || !t->job_) continue;
+        std::lock_guard lock(t->job_->mutex);
+        if (const SDL_Surface* s = t->job_->result.surface)
+            m.decodedAhead += size_t(s->pitch) * s->h;
+    }
+    return m;
 }
 
 }  // namespace eng

@@ -99,6 +99,9 @@ private:
     int readablePitch_ = 0;
 
     bool ownerAlive() const;
+    // Frees the current upload, if its renderer still lives, and forgets it.
+    void dropUpload();
+    size_t uploadedBytes() const;
     SDL_Surface* decode();
     SDL_Texture* upload(SDL_Renderer* renderer, SDL_Surface* surface);
 };
@@ -121,6 +124,14 @@ public:
     void forgetRenderer();
     size_t size() const { return cache_.size(); }
     float contentScale() const { return scale_; }
+
+    // Pixel bytes this cache's pictures hold, forgotten ones still drawn included.
+    struct Memory {
+        size_t uploaded = 0;      // in the renderer's copies
+        size_t uploads = 0;       // how many copies
+        size_t decodedAhead = 0;  // decoded on the loader, waiting for their upload
+    };
+    Memory memory() const;
 
     // Keeps pictures at this share of their file's pixels per side, in (0, 1]: the window's
     // pixels per design unit over the content scale, capped at 1. Pictures already uploaded at
