@@ -1,11 +1,12 @@
 // SPDX-FileCopyrightText: The Brindlemoor School Trip authors
 // SPDX-License-Identifier: MIT
-// Pictures by name and the texture cache. Depends on files.h and SDL2 (SDL_image for decoding).
+// Pictures by name and the texture cache. Depends on files.h, SDL2, libpng and SDL_image.
 // Pictures are rasterised at the content scale (2) and measured in design units here; each is
 // kept at the size the window draws it (the cache's pixel scale, never above its file's size),
 // in the renderer's pixel format. A missing picture becomes a visible placeholder, never an
-// error. Pixels are decoded and scaled on first draw, or ahead on the cache's loader threads;
-// uploads to the renderer happen on the main thread only.
+// error. Pixels are decoded and scaled on first draw, or ahead on the cache's loader threads (a
+// plain PNG row by row, never whole at its file's size); uploads to the renderer happen on the
+// main thread only.
 #pragma once
 
 #include <cstdint>

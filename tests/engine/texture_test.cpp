@@ -10,8 +10,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -627,29 +629,64 @@ TEST_F(TextureTest, PicturesReadRowByRowMatchThoseReadWhole) {
     }
 }
 
-TEST_F(TextureTest, APictureCutShortInItsRowsIsTheCheckerWithOneWarning) {
+TEST_F(TextureTest, ABrokenFileGivesWhatItGivesReadWhole) {
+    // The same damage to a plain file (read row by row) and an interlaced one (read whole).
     std::vector<Pixel> pixels;
     for (int i = 0; i < 64 * 64; ++i)
         pixels.push_back({uint8_t(i), uint8_t(i / 7), uint8_t(i / 13), 255});
-    writeWithLibpng("whole.png", 64, 64, pixels, true, false);
-    const std::string bytes = readFile("whole.png");
-    writeFile("cut.png", bytes.substr(0, bytes.size() / 2));
+    const struct {
+        const char* name;
+        std::function<std::string(const std::string&)> damage;
+        bool drawn;  // false: the checker, with one warning
+    } cases[] = {
+        {"cut in its rows", [](const std::string& b) { return b.substr(0, b.size() / 2); }, false},
+        {"cut after its header", [](const std::string& b) { return b.substr(0, 41); }, false},
+        {"a byte of its pixels changed",
+         [](const std::string& b) {
+             std::string c = b;
+             c[b.find("IDAT") + 40] ^= 0x5a;  // the chunk's check no longer holds
+             return c;
+         },
+         false},
+        {"without its end chunk", [](const std::string& b) { return b.substr(0, b.size() - 12); },
+         true},
+    };
     Canvas canvas(64, 64);
-    for (const float keep : {1.0f, 0.5f, 0.675f}) {
-        SCOPED_TRACE(keep);
-        TextureCache cache(*files_);
-        cache.setPixelScale(keep);
-        testing::internal::CaptureStderr();
-        TexturePtr t = cache.get("cut.png");
-        EXPECT_EQ(t->designSize(), (Size{32, 32}));  // the header is whole
-        ASSERT_NE(t->sdlTexture(canvas.renderer), nullptr);
-        const std::vector<std::string> ours =
-            linesStartingWith(testing::internal::GetCapturedStderr(), "TEXTURE: ");
-        ASSERT_EQ(ours.size(), 1u);
-        EXPECT_EQ(ours[0].rfind("TEXTURE: cannot decode picture '", 0), 0u) << ours[0];
-        EXPECT_TRUE(t->isPlaceholder());
-        canvas.draw(t->sdlTexture(canvas.renderer));
-        expectChecker(canvas, 64 / 8);
+    for (const auto& c : cases) {
+        for (const bool interlaced : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (interlaced ? ", interlaced" : ", plain"));
+            writeWithLibpng("whole.png", 64, 64, pixels, true, interlaced);
+            writeFile("damaged.png", c.damage(readFile("whole.png")));
+            for (const float keep : {1.0f, 0.675f}) {
+                TextureCache cache(*files_);
+                cache.setPixelScale(keep);
+                testing::internal::CaptureStderr();
+                TexturePtr t = cache.get("damaged.png");
+                EXPECT_EQ(t->designSize(), (Size{32, 32}));  // the header is whole
+                ASSERT_NE(t->sdlTexture(canvas.renderer), nullptr);
+                const std::vector<std::string> ours =
+                    linesStartingWith(testing::internal::GetCapturedStderr(), "TEXTURE: ");
+                EXPECT_EQ(t->isPlaceholder(), !c.drawn);
+                ASSERT_EQ(ours.size(), c.drawn ? 0u : 1u);
+                if (!c.drawn) {
+                    EXPECT_EQ(ours[0].rfind("TEXTURE: cannot decode picture '", 0), 0u) << ours[0];
+                    canvas.draw(t->sdlTexture(canvas.renderer));
+                    expectChecker(canvas, 64 / 8);
+                    continue;
+                }
+                TexturePtr whole = cache.get("whole.png");
+                whole->sdlTexture(canvas.renderer);
+                int pitch = 0, wholePitch = 0;
+                const uint8_t* px = t->pixels(pitch);
+                const uint8_t* wholePx = whole->pixels(wholePitch);
+                ASSERT_TRUE(px && wholePx);
+                for (int y = 0; y < t->uploadedHeight(); ++y)
+                    ASSERT_EQ(std::memcmp(px + y * pitch, wholePx + y * wholePitch,
+                                          size_t(4) * t->uploadedWidth()),
+                              0)
+                        << "row " << y;
+            }
+        }
     }
 }
 
