@@ -5,9 +5,12 @@
 // screen lasted, and each scene's frame times. Depends on the game library; drives no input of
 // its own beyond --script, and the window sizes asked for with --resize-at SECONDS:WxH (given
 // before the game's options, as often as wanted), after each of which it prints the worst frame
-// of the next two seconds.
+// of the next two seconds. Memory is sampled after every loop: each scene's peak, and what the
+// whole run's peak was made of.
 #include <SDL.h>
+#include <malloc.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +29,7 @@
 #include "options.h"
 #include "renderer.h"
 #include "script.h"
+#include "texture.h"
 #include "trace.h"
 
 namespace {
@@ -51,9 +55,20 @@ struct Recorder {
         long created = -1;     // the loop that made it
         long firstShown = -1;  // the first loop whose frame showed it
     };
+    // What the resident memory was made of when it was highest (bytes).
+    struct Memory {
+        size_t resident = 0;
+        size_t heapUsed = 0, heapFree = 0, mapped = 0;  // malloc's view, every arena
+        eng::TextureCache::Memory pictures;
+        size_t prepared = 0;
+        long scene = -1;
+        double game = 0;
+    };
     double origin = -1;  // wall time at which game time 0 stood (one step before the first loop)
     std::vector<Loop> loops;
     std::vector<SceneStart> scenes;
+    std::vector<size_t> scenePeak;  // resident bytes, per scene while shown
+    Memory peak;
 
     double since(double t) const { return t - origin; }
     long indexOf(const eng::Scene* s) const {
@@ -74,6 +89,40 @@ long peakRssKb() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_maxrss;
+}
+
+// Resident bytes now: the second field of statm, in pages.
+size_t residentBytes() {
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return 0;
+    unsigned long size = 0, resident = 0;
+    const int read = std::fscanf(f, "%lu %lu", &size, &resident);
+    std::fclose(f);
+    return read == 2 ? resident * static_cast<size_t>(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+// Notes the memory after a loop that showed scene `shown`; the breakdown is taken only at a new
+// peak (malloc's count walks every arena).
+void sampleMemory(Recorder& rec, eng::Engine& engine, long shown) {
+    const size_t resident = residentBytes();
+    if (shown >= 0) {
+        if (rec.scenePeak.size() < rec.scenes.size()) rec.scenePeak.resize(rec.scenes.size(), 0);
+        rec.scenePeak[shown] = std::max(rec.scenePeak[shown], resident);
+    }
+    if (resident <= rec.peak.resident) return;
+    const struct mallinfo2 m = mallinfo2();
+    rec.peak = {.resident = resident,
+                .heapUsed = m.uordblks,
+                .heapFree = m.fordblks,
+                .mapped = m.hblkhd,
+                .pictures = engine.textures().memory(),
+                .prepared = engine.renderer().preparedBytes(),
+                .scene = shown,
+                .game = engine.time()};
+}
+
+double mb(size_t bytes) {
+    return static_cast<double>(bytes) / (1024.0 * 1024.0);
 }
 
 void printReport(const Recorder& rec, const char* rendererName, eng::Size frame) {
@@ -106,8 +155,8 @@ void printReport(const Recorder& rec, const char* rendererName, eng::Size frame)
             b.wall - a.wall, b.game - a.game, ((b.wall - a.wall) - (b.game - a.game)) * 1000.0,
             kStep * 1000.0);
     }
-    std::printf("%-30s %6s %6s %8s %8s %8s %7s\n", "frames while shown", "loops", "drawn", "p50 ms",
-                "p99 ms", "worst ms", "at s");
+    std::printf("%-30s %6s %6s %8s %8s %8s %7s %7s\n", "frames while shown", "loops", "drawn",
+                "p50 ms", "p99 ms", "worst ms", "at s", "peak MB");
     std::vector<double> all;
     for (size_t s = 0; s < rec.scenes.size(); ++s) {
         std::vector<double> work;
@@ -121,9 +170,9 @@ void printReport(const Recorder& rec, const char* rendererName, eng::Size frame)
         }
         if (work.empty()) continue;
         all.insert(all.end(), work.begin(), work.end());
-        std::printf("%-30s %6zu %6d %8.2f %8.2f %8.2f %7.3f\n", rec.scenes[s].name.c_str(),
+        std::printf("%-30s %6zu %6d %8.2f %8.2f %8.2f %7.3f %7.1f\n", rec.scenes[s].name.c_str(),
                     work.size(), drawn, percentile(work, 0.5), percentile(work, 0.99), worst->ms(),
-                    worst->game);
+                    worst->game, s < rec.scenePeak.size() ? mb(rec.scenePeak[s]) : 0.0);
     }
     // Where a loop's time goes: stepping and building the frame, then SDL drawing and showing it.
     std::vector<double> build, show;
@@ -143,6 +192,14 @@ void printReport(const Recorder& rec, const char* rendererName, eng::Size frame)
                     percentile(all, 0.5), percentile(all, 0.99),
                     *std::max_element(all.begin(), all.end()));
     std::printf("peak resident memory: %.1f MB\n", static_cast<double>(peakRssKb()) / 1024.0);
+    const Recorder::Memory& p = rec.peak;
+    if (p.scene >= 0)
+        std::printf(
+            "highest sample: %.1f MB in %s at %.3f s: malloc in use %.1f (of it mapped %.1f), "
+            "free kept %.1f; pictures uploaded %.1f (%zu), decoded ahead %.1f; prepared %.1f\n",
+            mb(p.resident), rec.scenes[p.scene].name.c_str(), p.game, mb(p.heapUsed + p.mapped),
+            mb(p.mapped), mb(p.heapFree), mb(p.pictures.uploaded), p.pictures.uploads,
+            mb(p.pictures.decodedAhead), mb(p.prepared));
 }
 
 }  // namespace
@@ -216,6 +273,7 @@ int main(int argc, char** argv) {
             loop.game = running->time();
             if (loop.steps > 0 && loop.shown >= 0 && rec.scenes[loop.shown].firstShown < 0)
                 rec.scenes[loop.shown].firstShown = static_cast<long>(rec.loops.size() - 1);
+            sampleMemory(rec, *running, loop.shown);  // after the loop's end: not in its time
             steady.sleepUntil(deadline);
         },
     };

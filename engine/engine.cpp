@@ -4,6 +4,10 @@
 
 #include <SDL.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cassert>
 #include <cstdlib>
@@ -30,6 +34,25 @@ constexpr double kUploadBudget = 0.004;
 // are not decoded ahead (the browser build): spread over the fade, no frame pays for all.
 constexpr double kInPlaceBudget = 0.004;
 constexpr int kHeadlessAudioFrames = 256;
+// Blocks from this size up (pictures, their uploads, decoded sounds) are mapped on their own, so
+// that a scene's pictures go back to the system when it ends instead of staying in malloc's heap.
+constexpr int kOwnMappingBytes = 128 * 1024;
+
+// Sets how the C library's allocator keeps memory. By default glibc raises its mapping threshold
+// to the largest block freed so far, after which every picture comes from its heap, which keeps
+// what they leave when freed: a whole scene's pictures beside the next scene's.
+void configureAllocator() {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
+#endif
+}
+
+// Gives the system the free pages malloc still holds: what the scene just ended left behind.
+void returnFreeMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 std::string withSlash(std::string dir) {
     if (!dir.empty() && dir.back() != '/') dir += '/';
@@ -57,6 +80,7 @@ const char* audioKindName(AudioEvent::Kind k) {
 }  // namespace
 
 Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config_.seed) {
+    configureAllocator();
     if (config_.headless) {
         // Deterministic and silent: no window, no sound card.
         setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -274,6 +298,7 @@ void Engine::finishTransition() {
     old->onExit();
     old->stopAllActionsInTree();  // nothing of it runs again, even if something still holds it
     old.reset();                  // released here unless someone else still holds it
+    returnFreeMemory();
     events_->setEnabled(true);
     if (running_) running_->onEnterTransitionDidFinish();
 }

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <png.h>
 
 #include <algorithm>
 #include <array>
@@ -11,9 +12,11 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -34,6 +37,8 @@ struct TextureShared {
     std::unordered_set<std::string> undecodable;
     float keep = 1;  // pictures are kept at this share of their file's pixels per side
     uint64_t uploads = 0;
+    size_t uploadedBytes = 0;  // of the current generation's uploads
+    size_t liveUploads = 0;
 };
 
 namespace {
@@ -50,18 +55,35 @@ struct Decoded {
     std::string error;               // empty when decoded
 };
 
-// Halves a surface of the kept format with a 2 x 2 box, weighting colour by alpha so that
-// see-through neighbours do not darken edges. Odd sides keep their last row or column.
-SDL_Surface* halve(SDL_Surface* src) {
-    const int w = (src->w + 1) / 2, h = (src->h + 1) / 2;
+// The rows of a picture of 32-bit pixels with alpha fourth, asked for top to bottom (a row
+// already passed may be asked again only while it is among the last few read). nullptr: the
+// picture cannot be read that far.
+struct Rows {
+    int w = 0, h = 0;
+    std::function<const uint8_t*(int)> row;
+};
+
+Rows rowsOf(SDL_Surface* s) {
+    return {s->w, s->h,
+            [s](int y) { return static_cast<const uint8_t*>(s->pixels) + y * s->pitch; }};
+}
+
+// Halves a picture with a 2 x 2 box, weighting colour by alpha so that see-through neighbours
+// do not darken edges. Odd sides keep their last row or column.
+SDL_Surface* halve(const Rows& src) {
+    const int w = (src.w + 1) / 2, h = (src.h + 1) / 2;
     SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, kKeptFormat);
     if (!dst) return nullptr;
     for (int y = 0; y < h; ++y) {
-        const auto* row0 = static_cast<const uint8_t*>(src->pixels) + (2 * y) * src->pitch;
-        const auto* row1 = 2 * y + 1 < src->h ? row0 + src->pitch : row0;
+        const uint8_t* row0 = src.row(2 * y);
+        const uint8_t* row1 = 2 * y + 1 < src.h ? src.row(2 * y + 1) : row0;
+        if (!row0 || !row1) {
+            SDL_FreeSurface(dst);
+            return nullptr;
+        }
         auto* out = static_cast<uint8_t*>(dst->pixels) + y * dst->pitch;
         for (int x = 0; x < w; ++x) {
-            const int x0 = 2 * x * 4, x1 = (2 * x + 1 < src->w ? 2 * x + 1 : 2 * x) * 4;
+            const int x0 = 2 * x * 4, x1 = (2 * x + 1 < src.w ? 2 * x + 1 : 2 * x) * 4;
             const uint8_t* p[4] = {row0 + x0, row0 + x1, row1 + x0, row1 + x1};
             unsigned a = 0, r = 0, g = 0, b = 0;
             for (const uint8_t* q : p) {
@@ -108,21 +130,25 @@ std::vector<Span> spansFor(int from, int to) {
     return spans;
 }
 
-// Shrinks a surface of the kept format to w x h, each pixel the average of the area it covers,
-// colour weighted by alpha as in halve(). One row of sums at a time: no second picture in memory.
-SDL_Surface* shrink(SDL_Surface* src, int w, int h) {
+// Shrinks a picture to w x h, each pixel the average of the area it covers, colour weighted by
+// alpha as in halve(). One row of sums at a time: no second picture in memory.
+SDL_Surface* shrink(const Rows& src, int w, int h) {
     SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, kKeptFormat);
     if (!dst) return nullptr;
-    const std::vector<Span> columns = spansFor(src->w, w), rows = spansFor(src->h, h);
-    const float area = static_cast<float>((double(src->w) / w) * (double(src->h) / h));
-    std::vector<float> sums(static_cast<size_t>(src->w) * 4);  // premultiplied colour, alpha
+    const std::vector<Span> columns = spansFor(src.w, w), rows = spansFor(src.h, h);
+    const float area = static_cast<float>((double(src.w) / w) * (double(src.h) / h));
+    std::vector<float> sums(static_cast<size_t>(src.w) * 4);  // premultiplied colour, alpha
     for (int y = 0; y < h; ++y) {
         std::fill(sums.begin(), sums.end(), 0.0f);
         const Span& r = rows[y];
         for (int sy = r.first; sy <= r.last; ++sy) {
             const float k = sy == r.first ? r.firstWeight : sy == r.last ? r.lastWeight : 1.0f;
-            const auto* in = static_cast<const uint8_t*>(src->pixels) + sy * src->pitch;
-            for (int x = 0; x < src->w; ++x) {
+            const uint8_t* in = src.row(sy);
+            if (!in) {
+                SDL_FreeSurface(dst);
+                return nullptr;
+            }
+            for (int x = 0; x < src.w; ++x) {
                 const float a = k * in[4 * x + 3];
                 float* o = &sums[4 * static_cast<size_t>(x)];
                 o[0] += a * in[4 * x];
@@ -158,8 +184,142 @@ int keptSide(int side, float keep) {
     return std::max(1, static_cast<int>(std::lround(side * double(keep))));
 }
 
+// Scales a picture to w x h (never up): an exact half (the usual case headless) takes the
+// 2 x 2 box; any other share the area average, which gives the same pixels there.
+SDL_Surface* scaled(const Rows& src, int w, int h, float keep) {
+    if (w < src.w || h < src.h) {
+        const bool half = keep == 0.5f && w == (src.w + 1) / 2 && h == (src.h + 1) / 2;
+        return half ? halve(src) : shrink(src, w, h);
+    }
+    SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, src.w, src.h, 32, kKeptFormat);
+    if (!dst) return nullptr;
+    for (int y = 0; y < src.h; ++y) {
+        const uint8_t* in = src.row(y);
+        if (!in) {
+            SDL_FreeSurface(dst);
+            return nullptr;
+        }
+        std::memcpy(static_cast<uint8_t*>(dst->pixels) + y * dst->pitch, in, size_t(src.w) * 4);
+    }
+    return dst;
+}
+
+// The rows of a plain PNG file (8 bits a channel, RGB or RGBA, not interlaced, no colour key:
+// all our pictures), read one at a time as the scaler asks for them, in the kept format, so
+// that the whole picture is never in memory at its file's size. Anything else is not taken:
+// SDL_image reads it whole instead.
+class PngRows {
+public:
+    explicit PngRows(const std::string& path) : file_(std::fopen(path.c_str(), "rb")) {
+        if (!file_) return;
+        png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, fail, quiet);
+        info_ = png_ ? png_create_info_struct(png_) : nullptr;
+        if (info_) ok_ = readHeader();
+    }
+    ~PngRows() {
+        if (png_) png_destroy_read_struct(&png_, info_ ? &info_ : nullptr, nullptr);
+        if (file_) std::fclose(file_);
+    }
+    PngRows(const PngRows&) = delete;
+    PngRows& operator=(const PngRows&) = delete;
+
+    bool ok() const { return ok_; }
+    int width() const { return w_; }
+    int height() const { return h_; }
+
+    // Keeps the last `count` rows read readable (the scaler's window).
+    void keepRows(int count) {
+        kept_ = std::max(1, count);
+        buffer_.assign(size_t(kept_) * w_ * 4, 0);
+    }
+    // Row y, reading on to it; y must not be below the rows kept. nullptr if the file breaks.
+    const uint8_t* row(int y) {
+        assert(ok_ && !buffer_.empty() && y >= next_ - kept_ && y < h_);
+        while (next_ <= y) {
+            if (!readRow(slot(next_))) return nullptr;
+            ++next_;
+        }
+        return slot(y);
+    }
+
+private:
+    // libpng reports a broken file by jumping back here: no C++ object lives in these frames.
+    bool readHeader() {
+        if (setjmp(png_jmpbuf(png_))) return false;
+        png_init_io(png_, file_);
+        png_read_info(png_, info_);
+        png_uint_32 w = 0, h = 0;
+        int depth = 0, colour = 0, interlace = 0;
+        png_get_IHDR(png_, info_, &w, &h, &depth, &colour, &interlace, nullptr, nullptr);
+        if (depth != 8 || interlace != PNG_INTERLACE_NONE ||
+            (colour != PNG_COLOR_TYPE_RGB && colour != PNG_COLOR_TYPE_RGBA) ||
+            png_get_valid(png_, info_, PNG_INFO_tRNS) || w == 0 || h == 0 || w > 65535 || h > 65535)
+            return false;
+        png_set_bgr(png_);
+        if (colour == PNG_COLOR_TYPE_RGB) png_set_filler(png_, 0xff, PNG_FILLER_AFTER);
+        png_read_update_info(png_, info_);
+        if (png_get_rowbytes(png_, info_) != size_t(w) * 4) return false;
+        w_ = static_cast<int>(w);
+        h_ = static_cast<int>(h);
+        return true;
+    }
+    bool readRow(uint8_t* out) {
+        if (setjmp(png_jmpbuf(png_))) return false;
+        png_read_row(png_, out, nullptr);
+        return true;
+    }
+    uint8_t* slot(int y) { return buffer_.data() + size_t(y % kept_) * w_ * 4; }
+    // A broken file is read again whole, which reports it; warnings (an unknown chunk) do not
+    // stop the picture.
+    static void fail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+    static void quiet(png_structp, png_const_charp) {}
+
+    std::FILE* file_ = nullptr;
+    png_structp png_ = nullptr;
+    png_infop info_ = nullptr;
+    bool ok_ = false;
+    int w_ = 0, h_ = 0;
+    int kept_ = 1;
+    int next_ = 0;  // the next row the file gives
+    std::vector<uint8_t> buffer_;
+};
+
+// Notes whether a decoded picture is opaque or of one colour.
+void describe(Decoded& d) {
+    const SDL_Surface* s = d.surface;
+    d.opaque = true;
+    bool uniform = true;
+    const auto* first = static_cast<const uint8_t*>(s->pixels);
+    for (int y = 0; y < s->h && (d.opaque || uniform); ++y) {
+        const auto* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
+        for (int x = 0; x < s->w; ++x) {
+            if (row[4 * x + 3] != 255) d.opaque = false;
+            if (uniform && std::memcmp(row + 4 * x, first, 4) != 0) uniform = false;
+            if (!d.opaque && !uniform) break;
+        }
+    }
+    if (uniform) d.uniform = Color4B{first[2], first[1], first[0], first[3]};
+}
+
+// A plain PNG read row by row and scaled as it comes; nothing if the file is of another kind
+// or breaks on the way (it is then read whole, which names what is wrong).
+std::optional<Decoded> decodeStreaming(const std::string& path, float keep) {
+    PngRows png(path);
+    if (!png.ok()) return std::nullopt;
+    const int w = keptSide(png.width(), keep), h = keptSide(png.height(), keep);
+    // A shrunk row spans at most ceil(file / kept) + 1 rows of the file; the box takes two.
+    png.keepRows(static_cast<int>(std::ceil(double(png.height()) / h)) + 2);
+    Decoded d;
+    d.surface =
+        scaled({png.width(), png.height(), [&png](int y) { return png.row(y); }}, w, h, keep);
+    if (!d.surface) return std::nullopt;
+    describe(d);
+    return d;
+}
+
 // Reads, converts and scales one picture file. Safe on any thread: it touches nothing shared.
 Decoded decodeFile(const std::string& path, float keep) {
+    if (auto streamed = decodeStreaming(path, keep)) return std::move(*streamed);
     Decoded d;
     SDL_Surface* loaded = IMG_Load(path.c_str());
     if (!loaded) {
@@ -181,10 +341,7 @@ Decoded decodeFile(const std::string& path, float keep) {
         }
     }
     if (shrinks) {
-        // An exact half (the usual case headless) takes the 2 x 2 box; any other share the area
-        // average, which gives the same pixels there.
-        const bool half = keep == 0.5f && w == (s->w + 1) / 2 && h == (s->h + 1) / 2;
-        SDL_Surface* small = half ? halve(s) : shrink(s, w, h);
+        SDL_Surface* small = scaled(rowsOf(s), w, h, keep);
         SDL_FreeSurface(s);
         if (!small) {
             d.error = "no memory to scale it";
@@ -198,19 +355,8 @@ Decoded decodeFile(const std::string& path, float keep) {
             }
         }
     }
-    d.opaque = true;
-    bool uniform = true;
-    const auto* first = static_cast<const uint8_t*>(s->pixels);
-    for (int y = 0; y < s->h && (d.opaque || uniform); ++y) {
-        const auto* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
-        for (int x = 0; x < s->w; ++x) {
-            if (row[4 * x + 3] != 255) d.opaque = false;
-            if (uniform && std::memcmp(row + 4 * x, first, 4) != 0) uniform = false;
-            if (!d.opaque && !uniform) break;
-        }
-    }
-    if (uniform) d.uniform = Color4B{first[2], first[1], first[0], first[3]};
     d.surface = s;
+    describe(d);
     return d;
 }
 
@@ -343,7 +489,23 @@ Texture::Texture(std::string name, std::string path, Size pixelSize, float conte
 }
 
 Texture::~Texture() {
-    if (texture_ && ownerAlive()) SDL_DestroyTexture(texture_);
+    dropUpload();
+}
+
+void Texture::dropUpload() {
+    if (texture_ && ownerAlive()) {
+        SDL_DestroyTexture(texture_);
+        shared_->uploadedBytes -= uploadedBytes();
+        --shared_->liveUploads;
+    }
+    texture_ = nullptr;
+    owner_ = nullptr;
+    readable_ = nullptr;
+    uploadedW_ = uploadedH_ = 0;
+}
+
+size_t Texture::uploadedBytes() const {
+    return size_t(uploadedW_) * uploadedH_ * 4;
 }
 
 bool Texture::ownerAlive() const {
@@ -419,11 +581,7 @@ SDL_Texture* Texture::sdlTexture(SDL_Renderer* renderer) {
 SDL_Texture* Texture::upload(SDL_Renderer* renderer, SDL_Surface* surface) {
     // Moving to another renderer, or to another scale: free the old copy while its renderer
     // still exists.
-    if (texture_ && ownerAlive()) SDL_DestroyTexture(texture_);
-    texture_ = nullptr;
-    owner_ = nullptr;
-    readable_ = nullptr;
-    uploadedW_ = uploadedH_ = 0;
+    dropUpload();
 
     keptAt_ = shared_->keep;
     if (!surface) surface = decode();
@@ -484,6 +642,8 @@ SDL_Texture* Texture::upload(SDL_Renderer* renderer, SDL_Surface* surface) {
     uploadedW_ = w;
     uploadedH_ = h;
     uploadId_ = ++shared_->uploads;
+    shared_->uploadedBytes += uploadedBytes();
+    ++shared_->liveUploads;
     return texture_;
 }
 
@@ -629,6 +789,20 @@ void TextureCache::removeUnused() {
 
 void TextureCache::forgetRenderer() {
     ++shared_->generation;
+    shared_->uploadedBytes = 0;
+    shared_->liveUploads = 0;
+}
+
+TextureCache::Memory TextureCache::memory() const {
+    Memory m{.uploaded = shared_->uploadedBytes, .uploads = shared_->liveUploads};
+    for (const auto& weak : ahead_) {
+        const TexturePtr t = weak.lock();
+        if (!t || !t->job_) continue;
+        std::lock_guard lock(t->job_->mutex);
+        if (const SDL_Surface* s = t->job_->result.surface)
+            m.decodedAhead += size_t(s->pitch) * s->h;
+    }
+    return m;
 }
 
 }  // namespace eng

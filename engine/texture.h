@@ -1,11 +1,12 @@
 // SPDX-FileCopyrightText: The Brindlemoor School Trip authors
 // SPDX-License-Identifier: MIT
-// Pictures by name and the texture cache. Depends on files.h and SDL2 (SDL_image for decoding).
+// Pictures by name and the texture cache. Depends on files.h, SDL2, libpng and SDL_image.
 // Pictures are rasterised at the content scale (2) and measured in design units here; each is
 // kept at the size the window draws it (the cache's pixel scale, never above its file's size),
 // in the renderer's pixel format. A missing picture becomes a visible placeholder, never an
-// error. Pixels are decoded and scaled on first draw, or ahead on the cache's loader threads;
-// uploads to the renderer happen on the main thread only.
+// error. Pixels are decoded and scaled on first draw, or ahead on the cache's loader threads (a
+// plain PNG row by row, never whole at its file's size); uploads to the renderer happen on the
+// main thread only.
 #pragma once
 
 #include <cstdint>
@@ -99,6 +100,9 @@ private:
     int readablePitch_ = 0;
 
     bool ownerAlive() const;
+    // Frees the current upload, if its renderer still lives, and forgets it.
+    void dropUpload();
+    size_t uploadedBytes() const;
     SDL_Surface* decode();
     SDL_Texture* upload(SDL_Renderer* renderer, SDL_Surface* surface);
 };
@@ -121,6 +125,14 @@ public:
     void forgetRenderer();
     size_t size() const { return cache_.size(); }
     float contentScale() const { return scale_; }
+
+    // Pixel bytes this cache's pictures hold, forgotten ones still drawn included.
+    struct Memory {
+        size_t uploaded = 0;      // in the renderer's copies
+        size_t uploads = 0;       // how many copies
+        size_t decodedAhead = 0;  // decoded on the loader, waiting for their upload
+    };
+    Memory memory() const;
 
     // Keeps pictures at this share of their file's pixels per side, in (0, 1]: the window's
     // pixels per design unit over the content scale, capped at 1. Pictures already uploaded at

@@ -1,8 +1,14 @@
 // SPDX-FileCopyrightText: The Brindlemoor School Trip authors
 // SPDX-License-Identifier: MIT
-// The director: fades between scenes, the frame clock, pause, the main-thread queue, capture.
+// The director: fades between scenes, the frame clock, pause, the main-thread queue, capture,
+// and how the allocator keeps memory.
 #include <gtest/gtest.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -182,4 +188,24 @@ TEST_F(DirectorTest, ViewConversionFollowsTheExactFit) {
     EXPECT_FLOAT_EQ(d.y, 860);
     const Vec2 v = engine->designToView(d);
     EXPECT_FLOAT_EQ(v.y, 100);
+}
+
+TEST_F(DirectorTest, BigBlocksFreedGoBackToTheSystemEvenAfterABiggerOne) {
+#if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "glibc's own allocator only";
+#else
+    // Left alone, glibc would now take blocks up to this size from its heap and keep them there.
+    auto touched = [](size_t bytes) {
+        auto* p = static_cast<volatile char*>(std::malloc(bytes));
+        p[0] = 1;
+        p[bytes - 1] = 1;
+        return p;
+    };
+    std::free(const_cast<char*>(touched(size_t(8) << 20)));
+    const size_t before = mallinfo2().hblkhd;
+    volatile char* picture = touched(size_t(1) << 20);
+    EXPECT_GE(mallinfo2().hblkhd, before + (size_t(1) << 20));
+    std::free(const_cast<char*>(picture));
+    EXPECT_EQ(mallinfo2().hblkhd, before);
+#endif
 }

@@ -1,15 +1,19 @@
 // SPDX-FileCopyrightText: The Brindlemoor School Trip authors
 // SPDX-License-Identifier: MIT
 // Texture cache: sizes from the PNG header, cache identity, placeholders and their warnings,
-// forgetting textures, and pixels uploaded through a software renderer.
+// forgetting textures, pixels uploaded through a software renderer, files read row by row
+// against files read whole, and the bytes the pictures hold.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -86,6 +90,32 @@ protected:
         fs::create_directories((root_ / name).parent_path());
         EXPECT_EQ(IMG_SavePNG(s, (root_ / name).string().c_str()), 0) << IMG_GetError();
         SDL_FreeSurface(s);
+    }
+    // Writes a PNG with libpng itself: RGB (alpha dropped) or RGBA, interlaced or not. Pictures
+    // read row by row are plain ones; an interlaced one is read whole by SDL_image.
+    void writeWithLibpng(const std::string& name, int w, int h, const std::vector<Pixel>& pixels,
+                         bool alpha, bool interlaced) {
+        ASSERT_EQ(pixels.size(), static_cast<size_t>(w * h));
+        const int channels = alpha ? 4 : 3;
+        std::vector<png_byte> bytes;
+        for (const Pixel& p : pixels) {
+            bytes.insert(bytes.end(), {p.r, p.g, p.b});
+            if (alpha) bytes.push_back(p.a);
+        }
+        std::vector<png_bytep> rows;
+        for (int y = 0; y < h; ++y) rows.push_back(bytes.data() + size_t(y) * w * channels);
+        FILE* f = std::fopen((root_ / name).string().c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png_create_info_struct(png);
+        png_init_io(png, f);
+        png_set_IHDR(png, info, w, h, 8, alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB,
+                     interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_set_rows(png, info, rows.data());
+        png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
     }
     void writePlain(const std::string& name, int w, int h) {
         writePng(name, w, h, std::vector<Pixel>(w * h, Pixel{10, 20, 30, 255}));
@@ -559,4 +589,143 @@ TEST_F(TextureTest, WithoutALoaderPicturesDecodeInPlaceAFewAtATimeInTheOrderAske
     EXPECT_EQ(cache.decodeInPlace(canvas.renderer, 10), 0u);
     EXPECT_GT(textures[4]->uploadedWidth(), 0);
     EXPECT_EQ(textures[5]->uploadedWidth(), 0);
+}
+
+TEST_F(TextureTest, PicturesReadRowByRowMatchThoseReadWhole) {
+    // Colours and alpha varying across both sides, odd sides, every kept share the frames use.
+    const int w = 37, h = 23;
+    std::vector<Pixel> pixels;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            pixels.push_back(
+                {uint8_t(7 * x), uint8_t(11 * y), uint8_t(x * y), uint8_t(255 - 9 * x)});
+    for (const bool alpha : {true, false}) {
+        const std::string kind = alpha ? "rgba" : "rgb";
+        writeWithLibpng(kind + "-rows.png", w, h, pixels, alpha, false);
+        writeWithLibpng(kind + "-whole.png", w, h, pixels, alpha, true);
+        for (const float keep : {1.0f, 0.5f, 0.675f, 0.48f, 0.1f}) {
+            SCOPED_TRACE(kind + " at " + std::to_string(keep));
+            std::vector<std::vector<uint8_t>> kept;
+            for (const std::string way : {"rows", "whole"}) {
+                TextureCache cache(*files_);
+                cache.setPixelScale(keep);
+                TexturePtr t = cache.get(kind + "-" + way + ".png");
+                Canvas canvas(4, 4);
+                ASSERT_NE(t->sdlTexture(canvas.renderer), nullptr);
+                EXPECT_FALSE(t->isPlaceholder());
+                EXPECT_EQ(t->isOpaque(), !alpha);
+                int pitch = 0;
+                const uint8_t* px = t->pixels(pitch);
+                ASSERT_NE(px, nullptr);
+                std::vector<uint8_t> bytes;
+                for (int y = 0; y < t->uploadedHeight(); ++y)
+                    bytes.insert(bytes.end(), px + y * pitch,
+                                 px + y * pitch + 4 * t->uploadedWidth());
+                EXPECT_EQ(t->uploadedWidth(), std::max(1, int(std::lround(w * double(keep)))));
+                kept.push_back(std::move(bytes));
+            }
+            EXPECT_EQ(kept[0], kept[1]);
+        }
+    }
+}
+
+TEST_F(TextureTest, ABrokenFileGivesWhatItGivesReadWhole) {
+    // The same damage to a plain file (read row by row) and an interlaced one (read whole).
+    std::vector<Pixel> pixels;
+    for (int i = 0; i < 64 * 64; ++i)
+        pixels.push_back({uint8_t(i), uint8_t(i / 7), uint8_t(i / 13), 255});
+    const struct {
+        const char* name;
+        std::function<std::string(const std::string&)> damage;
+        bool drawn;  // false: the checker, with one warning
+    } cases[] = {
+        {"cut in its rows", [](const std::string& b) { return b.substr(0, b.size() / 2); }, false},
+        {"cut after its header", [](const std::string& b) { return b.substr(0, 41); }, false},
+        {"a byte of its pixels changed",
+         [](const std::string& b) {
+             std::string c = b;
+             c[b.find("IDAT") + 40] ^= 0x5a;  // the chunk's check no longer holds
+             return c;
+         },
+         false},
+        {"without its end chunk", [](const std::string& b) { return b.substr(0, b.size() - 12); },
+         true},
+    };
+    Canvas canvas(64, 64);
+    for (const auto& c : cases) {
+        for (const bool interlaced : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (interlaced ? ", interlaced" : ", plain"));
+            writeWithLibpng("whole.png", 64, 64, pixels, true, interlaced);
+            writeFile("damaged.png", c.damage(readFile("whole.png")));
+            for (const float keep : {1.0f, 0.675f}) {
+                TextureCache cache(*files_);
+                cache.setPixelScale(keep);
+                testing::internal::CaptureStderr();
+                TexturePtr t = cache.get("damaged.png");
+                EXPECT_EQ(t->designSize(), (Size{32, 32}));  // the header is whole
+                ASSERT_NE(t->sdlTexture(canvas.renderer), nullptr);
+                const std::vector<std::string> ours =
+                    linesStartingWith(testing::internal::GetCapturedStderr(), "TEXTURE: ");
+                EXPECT_EQ(t->isPlaceholder(), !c.drawn);
+                ASSERT_EQ(ours.size(), c.drawn ? 0u : 1u);
+                if (!c.drawn) {
+                    EXPECT_EQ(ours[0].rfind("TEXTURE: cannot decode picture '", 0), 0u) << ours[0];
+                    canvas.draw(t->sdlTexture(canvas.renderer));
+                    expectChecker(canvas, 64 / 8);
+                    continue;
+                }
+                TexturePtr whole = cache.get("whole.png");
+                whole->sdlTexture(canvas.renderer);
+                int pitch = 0, wholePitch = 0;
+                const uint8_t* px = t->pixels(pitch);
+                const uint8_t* wholePx = whole->pixels(wholePitch);
+                ASSERT_TRUE(px && wholePx);
+                for (int y = 0; y < t->uploadedHeight(); ++y)
+                    ASSERT_EQ(std::memcmp(px + y * pitch, wholePx + y * wholePitch,
+                                          size_t(4) * t->uploadedWidth()),
+                              0)
+                        << "row " << y;
+            }
+        }
+    }
+}
+
+TEST_F(TextureTest, MemoryCountsUploadsUntilTheyAreLetGoOrTheirRendererIsForgotten) {
+    writePlain("a.png", 20, 10);
+    writePlain("b.png", 6, 4);
+    TextureCache cache(*files_);
+    Canvas canvas(8, 8);
+    TexturePtr a = cache.get("a.png"), b = cache.get("b.png");
+    EXPECT_EQ(cache.memory().uploaded, 0u);  // nothing decoded before it is drawn
+    a->sdlTexture(canvas.renderer);
+    b->sdlTexture(canvas.renderer);
+    EXPECT_EQ(cache.memory().uploaded, (20u * 10 + 6 * 4) * 4);
+    EXPECT_EQ(cache.memory().uploads, 2u);
+    cache.setPixelScale(0.5f);  // drawn again at the new scale: the old copy is let go
+    a->sdlTexture(canvas.renderer);
+    EXPECT_EQ(cache.memory().uploaded, (10u * 5 + 6 * 4) * 4);
+    cache.removeAll();  // forgotten, but still held and drawn: still counted
+    EXPECT_EQ(cache.memory().uploads, 2u);
+    b.reset();
+    EXPECT_EQ(cache.memory().uploaded, 10u * 5 * 4);
+    cache.forgetRenderer();  // SDL frees the copies with the renderer
+    EXPECT_EQ(cache.memory().uploaded, 0u);
+    EXPECT_EQ(cache.memory().uploads, 0u);
+    a.reset();  // its copy is not freed twice
+    EXPECT_EQ(cache.memory().uploaded, 0u);
+}
+
+TEST_F(TextureTest, MemoryCountsPicturesDecodedAheadUntilTheirUpload) {
+    writePlain("a.png", 20, 10);
+    TextureCache cache(*files_);
+    cache.setDecodeAhead(true);
+    TexturePtr a = cache.get("a.png");
+    for (int guard = 0; !a->decodedAhead() && guard < 10000000; ++guard) std::this_thread::yield();
+    ASSERT_TRUE(a->decodedAhead());
+    EXPECT_EQ(cache.memory().decodedAhead, 20u * 10 * 4);
+    EXPECT_EQ(cache.memory().uploaded, 0u);
+    Canvas canvas(8, 8);
+    EXPECT_EQ(cache.uploadDecoded(canvas.renderer, 1), 0u);
+    EXPECT_EQ(cache.memory().decodedAhead, 0u);
+    EXPECT_EQ(cache.memory().uploaded, 20u * 10 * 4);
 }
