@@ -193,9 +193,9 @@ bool snapToTexels(Vec2 (&c)[4], const Vec2 (&uv)[4], int texW, int texH) {
 // Pictures drawn at a shape other than their own (turned, or scaled past the pixel) or tinted,
 // prepared once at that shape and colour so that SDL's software renderer copies them instead of
 // running its triangle filler, scaler or colour-modulating blit at every frame. Shapes are kept to
-// half a pixel; a shape is prepared only once it is drawn in two frames running (an animation
-// changing it every frame never pays), a few per frame, within a byte budget, the least recently
-// drawn let go first.
+// half a pixel; an upright shape is prepared only once it is drawn in two frames running (an
+// animation scaling it every frame never pays), a turned one at once; a few per frame, within a
+// byte budget, the least recently drawn let go first.
 class PreparedPictures {
 public:
     struct Picture {
@@ -243,7 +243,12 @@ public:
         }
         const size_t hash = KeyHash{}(key);
         asked_.push_back(hash);
-        if (!std::binary_search(askedBefore_.begin(), askedBefore_.end(), hash)) return nullptr;
+        // An upright shape waits for a second frame: SDL scales and tints at about the cost of
+        // preparing. A turned one is prepared at once: SDL's triangle filler costs several times
+        // more than preparing and copying it, even for a shape drawn only once.
+        const bool turned = key.edges[1] != 0 || key.edges[2] != 0;
+        if (!turned && !std::binary_search(askedBefore_.begin(), askedBefore_.end(), hash))
+            return nullptr;
         Entry entry{key, make(renderer, source, key), frame_};
         if (!entry.picture.texture) return nullptr;
         bytes_ += size_t(entry.picture.w) * entry.picture.h * 4;
@@ -330,8 +335,16 @@ private:
         // What is on screen is kept past the budget, up to a few times it: beyond, quads are
         // drawn as they are.
         if (bytes_ + pixels * 4 > kOnScreenBudgets * budget_) return {};
-        SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_BGRA32);
-        if (!out) return {};
+        // Written straight into a streaming texture: no surface to fill and copy again.
+        SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_BGRA32,
+                                                 SDL_TEXTUREACCESS_STREAMING, w, h);
+        if (!texture) return {};
+        void* pixelsOut = nullptr;
+        int outPitch = 0;
+        if (SDL_LockTexture(texture, nullptr, &pixelsOut, &outPitch) != 0) {
+            SDL_DestroyTexture(texture);
+            return {};
+        }
         madePixels_ += pixels;
         // The texels the uv covers: samples are clamped inside so no neighbour bleeds in.
         const float uMin = std::min({key.uv[0].x, key.uv[1].x, key.uv[3].x}),
@@ -345,15 +358,15 @@ private:
         const Vec2 du = (key.uv[1] - key.uv[0]), dv = (key.uv[3] - key.uv[0]);
         Picture p;
         p.origin = {-minX, -minY};
-        // The tint in the picture's byte order (alpha fourth, blue first), and the opacity.
-        const float tint[4] = {key.colour.b / 255.0f, key.colour.g / 255.0f, key.colour.r / 255.0f,
-                               key.colour.a / 255.0f};
+        // The tint in the picture's byte order (alpha fourth, blue first).
+        const uint32_t tint[4] = {key.colour.b, key.colour.g, key.colour.r, key.colour.a};
         // Quad coordinates (s, t) and texel coordinates step evenly along a row: each row
-        // walks only the span inside the quad (the surface starts see-through).
+        // walks only the span inside the quad, the rest left see-through.
         const float ds = e3.y / det, dt = -e1.y / det;
         const float dU = (du.x * ds + dv.x * dt) * tw, dV = (du.y * ds + dv.y * dt) * th;
         for (int y = 0; y < h; ++y) {
-            auto* row = static_cast<uint8_t*>(out->pixels) + y * out->pitch;
+            auto* row = static_cast<uint8_t*>(pixelsOut) + y * outPitch;
+            std::memset(row, 0, size_t(w) * 4);
             const float px = 0.5f - p.origin.x, py = y + 0.5f - p.origin.y;
             const float s0 = (px * e3.y - py * e3.x) / det, t0 = (e1.x * py - e1.y * px) / det;
             // The x where 0 <= s0 + x ds < 1 and 0 <= t0 + x dt < 1, widened by a pixel.
@@ -374,31 +387,48 @@ private:
             for (int x = first; x < last; ++x) {
                 const float s = s0 + x * ds, t = t0 + x * dt;
                 if (s < 0 || s >= 1 || t < 0 || t >= 1) continue;
-                uint8_t* o = row + 4 * x;
                 const float fx = std::clamp(U0 + x * dU, float(x0), float(x1));
                 const float fy = std::clamp(V0 + x * dV, float(y0), float(y1));
                 const int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
                 const int jx = std::min(ix + 1, x1), jy = std::min(iy + 1, y1);
-                const float ax = fx - ix, ay = fy - iy;
-                const uint8_t* q[4] = {src + iy * pitch + 4 * ix, src + iy * pitch + 4 * jx,
-                                       src + jy * pitch + 4 * ix, src + jy * pitch + 4 * jx};
-                const float k[4] = {(1 - ax) * (1 - ay), ax * (1 - ay), (1 - ax) * ay, ax * ay};
-                float sum[4] = {0, 0, 0, 0};
-                for (int i = 0; i < 4; ++i) {
-                    const float a = k[i] * q[i][3];
-                    sum[0] += a * q[i][0], sum[1] += a * q[i][1], sum[2] += a * q[i][2];
-                    sum[3] += a;
+                // Bilinear weights in 256ths, in whole numbers: a few times faster than floats.
+                const uint32_t wx = static_cast<uint32_t>((fx - ix) * 256),
+                               wy = static_cast<uint32_t>((fy - iy) * 256);
+                const uint8_t* q00 = src + iy * pitch + 4 * ix;
+                const uint8_t* q01 = src + iy * pitch + 4 * jx;
+                const uint8_t* q10 = src + jy * pitch + 4 * ix;
+                const uint8_t* q11 = src + jy * pitch + 4 * jx;
+                const uint32_t a00 = q00[3], a01 = q01[3], a10 = q10[3], a11 = q11[3];
+                if ((a00 | a01 | a10 | a11) == 0) continue;  // see-through all round
+                const auto mix = [wx, wy](uint32_t v00, uint32_t v01, uint32_t v10,
+                                          uint32_t v11) {
+                    const uint32_t top = v00 * (256 - wx) + v01 * wx;
+                    const uint32_t bottom = v10 * (256 - wx) + v11 * wx;
+                    return top * (256 - wy) + bottom * wy;  // in 65536ths
+                };
+                // Coverage in 256ths of a texel's alpha; colours as alpha-weighted means, 8.8.
+                uint32_t coverage, mean[3];
+                if ((a00 & a01 & a10 & a11) == 255) {
+                    coverage = 255 * 256;
+                    for (int i = 0; i < 3; ++i)
+                        mean[i] = mix(q00[i], q01[i], q10[i], q11[i]) >> 8;
+                } else {
+                    coverage = mix(a00, a01, a10, a11) >> 8;
+                    if (coverage < 128) continue;  // under half a unit of alpha
+                    for (int i = 0; i < 3; ++i) {
+                        const uint32_t weighted =
+                            mix(a00 * q00[i], a01 * q01[i], a10 * q10[i], a11 * q11[i]) >> 16;
+                        mean[i] = std::min<uint32_t>(255 * 256, (weighted << 16) / coverage);
+                    }
                 }
-                if (sum[3] < 0.5f) continue;
-                const float inv = 1 / sum[3];
+                uint8_t* o = row + 4 * x;
                 for (int i = 0; i < 3; ++i)
-                    o[i] = static_cast<uint8_t>(tint[i] * sum[i] * inv + 0.5f);
-                o[3] = static_cast<uint8_t>(std::min(255.0f, tint[3] * sum[3] + 0.5f));
+                    o[i] = static_cast<uint8_t>((tint[i] * mean[i] + 32640) / 65280);
+                o[3] = static_cast<uint8_t>(std::min<uint32_t>(255, (tint[3] * coverage + 32640) / 65280));
             }
         }
-        p.texture = SDL_CreateTextureFromSurface(renderer, out);
-        SDL_FreeSurface(out);
-        if (!p.texture) return {};
+        SDL_UnlockTexture(texture);
+        p.texture = texture;
         SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);
         SDL_QueryTexture(p.texture, nullptr, nullptr, &p.w, &p.h);
         p.id = ++made_;

@@ -881,8 +881,9 @@ TEST_F(RenderTest, TurnedQuadsDrawFromAPreparedPictureAsTheTrianglesDraw) {
     const struct {
         float rotation;
         bool flip;
-        int prepared;  // in the second frame of the same shape
+        int prepared;  // in the first frame drawing it
     } cases[] = {{0.2f, false, 0}, {10, false, 1}, {33, false, 1}, {90, false, 1}, {200, true, 1}};
+    constexpr size_t kRoom = 8u << 20;
     auto upright = Sprite::create(tex);
     upright->setPosition(20, 30);
     drawFrame(*upright);
@@ -893,11 +894,16 @@ TEST_F(RenderTest, TurnedQuadsDrawFromAPreparedPictureAsTheTrianglesDraw) {
         sprite->setPosition(20, 30);
         sprite->setRotation(c.rotation);
         sprite->setFlippedX(c.flip);
+        // Without room for prepared pictures SDL's triangles draw it.
+        renderer_->setPreparedBudget(0);
         drawFrame(*sprite);
-        EXPECT_EQ(renderer_->lastFrame().prepared, 0) << "a shape is prepared once it holds";
+        EXPECT_EQ(renderer_->lastFrame().prepared, 0);
         const Frame triangles = grab();
+        renderer_->setPreparedBudget(kRoom);
+        drawFrame(*Node::create());
+        drawFrame(*Node::create());
         drawFrame(*sprite);
-        EXPECT_EQ(renderer_->lastFrame().prepared, c.prepared);
+        EXPECT_EQ(renderer_->lastFrame().prepared, c.prepared) << "a turned shape is prepared at once";
         const Frame prepared = grab();
         if (c.prepared == 0) {
             // Turned too little to see: drawn upright, the same pixels as not turned at all.
@@ -990,7 +996,8 @@ TEST_F(RenderTest, PreparedPicturesKeepToTheirBudgetLettingTheLeastRecentlyDrawn
     drawAt(c);
     EXPECT_EQ(renderer_->preparedBytes(), 2 * one);
     EXPECT_EQ(drawAt(a), 1) << "kept: b was the least recently drawn";
-    EXPECT_EQ(drawAt(b), 0) << "let go, prepared again only once it holds";
+    EXPECT_EQ(drawAt(b), 1) << "prepared again at once";
+    EXPECT_EQ(renderer_->preparedBytes(), 3 * one) << "b was let go, c and a kept";
     EXPECT_EQ(drawAt(b), 1);
     const Frame withRoom = grab();
     // No budget at all: the picture of the frame drawing it is never taken from under it.
