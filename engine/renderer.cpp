@@ -293,9 +293,10 @@ private:
     };
 
     // Pixels one preparation may have, and a frame's after its first: above, quads are drawn as
-    // they are (preparing costs some ten times a copy of the same pixels).
+    // they are (preparing costs a few times a copy of the same pixels; a frame's share covers the
+    // big pieces of a swaying figure, turned anew at every frame).
     static constexpr size_t kMaxPixels = 1024 * 1024;
-    static constexpr size_t kPixelsPerFrame = 192 * 1024;
+    static constexpr size_t kPixelsPerFrame = 640 * 1024;
     static constexpr size_t kOnScreenBudgets = 4;
 
     void evict() {
