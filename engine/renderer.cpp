@@ -694,6 +694,13 @@ void Renderer::flushQuads() {
     int boxCount = 0;
     std::vector<char>& hidden = hidden_;
     hidden.assign(quads_.size(), 0);
+    // The pixels the clear must reach: the design area's, the bars being filled anyway.
+    const SDL_Rect drawn = box_.bars ? drawnArea()
+                                     : SDL_Rect{0, 0, static_cast<int>(std::ceil(frame_.width)),
+                                                static_cast<int>(std::ceil(frame_.height))};
+    const PixelBox area{float(drawn.x), float(drawn.y), float(drawn.x + drawn.w),
+                        float(drawn.y + drawn.h)};
+    coversArea_ = false;
     for (size_t i = quads_.size(); i-- > 0;) {
         const Quad& q = quads_[i];
         const PixelBox outer = outerBox(q.corners);
@@ -706,6 +713,7 @@ void Renderer::flushQuads() {
         if (!q.covers) continue;
         const PixelBox inner = innerBox(q.corners);
         if (inner.x1 <= inner.x0 || inner.y1 <= inner.y0) continue;
+        if (inner.holds(area)) coversArea_ = true;
         if (boxCount < kBoxes) {
             boxes[boxCount++] = inner;
         } else {
@@ -763,8 +771,12 @@ SDL_Rect Renderer::drawnArea() const {
 
 void Renderer::submit() {
     if (cleared_) {
-        SDL_SetRenderDrawColor(renderer_, clear_.r, clear_.g, clear_.b, clear_.a);
-        SDL_RenderClear(renderer_);
+        // An opaque quad over the whole design area hides the clear: only the bars are filled.
+        if (!coversArea_) {
+            SDL_SetRenderDrawColor(renderer_, clear_.r, clear_.g, clear_.b, clear_.a);
+            SDL_RenderClear(renderer_);
+            current_.cleared = true;
+        }
         if (box_.bars) {
             // The bars: the band colour, then the game's area alone takes drawing.
             const SDL_Rect area = drawnArea();

@@ -1111,6 +1111,122 @@ TEST_F(RenderTest, AQuadWhollyUnderAnOpaqueQuadDrawnLaterIsLeftOut) {
     EXPECT_TRUE(near(at(grab(), {20, 30}), kRed));
 }
 
+TEST_F(RenderTest, TheClearIsLeftOutOnlyUnderAnOpaqueQuadOverTheWholeDesignArea) {
+    auto back = solid("back", 80, 120, kBlue);  // the whole 40 x 60 design area
+    const struct {
+        const char* name;
+        float designHeight;  // 40: bars above and below
+        std::function<void(Renderer&, Sprite&)> draw;
+        bool cleared;
+    } cases[] = {
+        {"an opaque picture over it all", 60, [](Renderer& r, Sprite& s) { r.drawTree(s); },
+         false},
+        {"an opaque fill over it all", 60,
+         [](Renderer& r, Sprite&) { r.fillRect({{0, 0}, {40, 60}}, kBlue); }, false},
+        {"a picture a unit short", 60,
+         [](Renderer& r, Sprite& s) {
+             s.setPosition(21, 30);
+             r.drawTree(s);
+         },
+         true},
+        {"a faded picture", 60,
+         [](Renderer& r, Sprite& s) {
+             s.setOpacity(200);
+             r.drawTree(s);
+         },
+         true},
+        {"letterboxed, a fill over the design area", 40,
+         [](Renderer& r, Sprite&) { r.fillRect({{0, 0}, {40, 40}}, kBlue); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        renderer_->setView({kW, kH}, {kDesignW, c.designHeight});
+        // A frame of another colour first: a clear wrongly left out would leave it showing.
+        renderer_->beginFrame(kMagenta);
+        renderer_->endFrame();
+        auto sprite = Sprite::create(back);
+        sprite->setPosition(20, 30);
+        renderer_->beginFrame(kBack);
+        c.draw(*renderer_, *sprite);
+        renderer_->endFrame();
+        EXPECT_EQ(renderer_->lastFrame().cleared, c.cleared);
+        const Frame f = grab();
+        // The faded picture over the clear colour, not over the frame before.
+        const auto over = [](uint8_t top, uint8_t under) {
+            return static_cast<uint8_t>((top * 200 + under * 55) / 255);
+        };
+        const Color4B faded{over(0, kBack.r), over(0, kBack.g), over(255, kBack.b), 255};
+        const bool fades = std::string(c.name) == "a faded picture";
+        EXPECT_TRUE(near(f.at(kW / 2, kH / 2), fades ? faded : kBlue, 2));
+        if (std::string(c.name) == "a picture a unit short") {
+            EXPECT_TRUE(near(f.at(0, kH / 2), kBack));
+        }
+        if (c.designHeight == 40) {
+            EXPECT_TRUE(near(f.at(0, 0), Renderer::kBand));
+            EXPECT_TRUE(near(f.at(kW - 1, kH - 1), Renderer::kBand));
+        }
+    }
+}
+
+TEST_F(RenderTest, AnOpaquePictureInAWindowTakesItsFormatAndDrawsAsOnASurface) {
+    // A real window on SDL's dummy video driver: 32-bit pixels without alpha, as X11's.
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("render_test", 0, 0, kW, kH, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    ASSERT_EQ(SDL_GetWindowPixelFormat(window), SDL_PIXELFORMAT_RGB888);
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Renderer* sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    ASSERT_NE(sdl, nullptr) << SDL_GetError();
+    {
+        Renderer windowed(sdl);
+        windowed.setView({kW, kH}, {kDesignW, kDesignH});
+        const auto gradient = [](int x, int y) {
+            return Color4B{uint8_t(x * 3), uint8_t(y * 2), uint8_t(200 - x), 255};
+        };
+        auto here = picture("here", 40, 60, gradient);
+        auto there = picture("there", 40, 60, gradient);
+        auto see = picture("see", 40, 60, [](int x, int) {
+            return Color4B{uint8_t(x * 3), 0, 0, 128};
+        });
+        const struct {
+            TexturePtr& picture;
+            Uint32 format;  // in the window
+        } pictures[] = {{there, SDL_PIXELFORMAT_RGB888}, {see, SDL_PIXELFORMAT_ARGB8888}};
+        for (const auto& p : pictures) {
+            int access = 0;
+            Uint32 format = 0;
+            ASSERT_EQ(SDL_QueryTexture(p.picture->sdlTexture(sdl), &format, &access, nullptr,
+                                       nullptr),
+                      0);
+            EXPECT_EQ(format, p.format) << SDL_GetPixelFormatName(format);
+        }
+        for (const uint8_t opacity : {uint8_t(255), uint8_t(128)}) {
+            SCOPED_TRACE(int(opacity));
+            const auto draw = [&](Renderer& r, const TexturePtr& t) {
+                auto sprite = Sprite::create(t);
+                sprite->setPosition(20, 30);
+                sprite->setOpacity(opacity);
+                r.beginFrame(kBack);
+                r.drawTree(*sprite);
+                r.endFrame();
+            };
+            draw(*renderer_, here);
+            draw(windowed, there);
+            const Frame onSurface = grab();
+            Frame inWindow{kW, kH, std::vector<uint8_t>(size_t(kW) * kH * 4)};
+            ASSERT_EQ(SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_RGBA32,
+                                           inWindow.px.data(), kW * 4),
+                      0);
+            EXPECT_EQ(differing(inWindow, onSurface, 1), 0);
+            EXPECT_TRUE(near(inWindow.at(40, 60), onSurface.at(40, 60), 1));
+        }
+    }
+    SDL_DestroyRenderer(sdl);
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
 TEST_F(RenderTest, AQuadWithinAPixelOfItsPictureSizeCopiesThePictureUnscaled) {
     // 1.95 pixels a design unit: the 16-pixel picture (8 units) would be drawn 15.6 wide.
     renderer_->setView({78, 117}, {kDesignW, kDesignH});
