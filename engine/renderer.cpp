@@ -337,8 +337,8 @@ private:
         // drawn as they are.
         if (bytes_ + pixels * 4 > kOnScreenBudgets * budget_) return {};
         // Written straight into a streaming texture: no surface to fill and copy again.
-        SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_BGRA32,
-                                                 SDL_TEXTUREACCESS_STREAMING, w, h);
+        SDL_Texture* texture =
+            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_BGRA32, SDL_TEXTUREACCESS_STREAMING, w, h);
         if (!texture) return {};
         void* pixelsOut = nullptr;
         int outPitch = 0;
@@ -401,8 +401,7 @@ private:
                 const uint8_t* q11 = src + jy * pitch + 4 * jx;
                 const uint32_t a00 = q00[3], a01 = q01[3], a10 = q10[3], a11 = q11[3];
                 if ((a00 | a01 | a10 | a11) == 0) continue;  // see-through all round
-                const auto mix = [wx, wy](uint32_t v00, uint32_t v01, uint32_t v10,
-                                          uint32_t v11) {
+                const auto mix = [wx, wy](uint32_t v00, uint32_t v01, uint32_t v10, uint32_t v11) {
                     const uint32_t top = v00 * (256 - wx) + v01 * wx;
                     const uint32_t bottom = v10 * (256 - wx) + v11 * wx;
                     return top * (256 - wy) + bottom * wy;  // in 65536ths
@@ -411,8 +410,7 @@ private:
                 uint32_t coverage, mean[3];
                 if ((a00 & a01 & a10 & a11) == 255) {
                     coverage = 255 * 256;
-                    for (int i = 0; i < 3; ++i)
-                        mean[i] = mix(q00[i], q01[i], q10[i], q11[i]) >> 8;
+                    for (int i = 0; i < 3; ++i) mean[i] = mix(q00[i], q01[i], q10[i], q11[i]) >> 8;
                 } else {
                     coverage = mix(a00, a01, a10, a11) >> 8;
                     if (coverage < 128) continue;  // under half a unit of alpha
@@ -425,7 +423,8 @@ private:
                 uint8_t* o = row + 4 * x;
                 for (int i = 0; i < 3; ++i)
                     o[i] = static_cast<uint8_t>((tint[i] * mean[i] + 32640) / 65280);
-                o[3] = static_cast<uint8_t>(std::min<uint32_t>(255, (tint[3] * coverage + 32640) / 65280));
+                o[3] = static_cast<uint8_t>(
+                    std::min<uint32_t>(255, (tint[3] * coverage + 32640) / 65280));
             }
         }
         SDL_UnlockTexture(texture);

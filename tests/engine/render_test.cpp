@@ -903,7 +903,8 @@ TEST_F(RenderTest, TurnedQuadsDrawFromAPreparedPictureAsTheTrianglesDraw) {
         drawFrame(*Node::create());
         drawFrame(*Node::create());
         drawFrame(*sprite);
-        EXPECT_EQ(renderer_->lastFrame().prepared, c.prepared) << "a turned shape is prepared at once";
+        EXPECT_EQ(renderer_->lastFrame().prepared, c.prepared)
+            << "a turned shape is prepared at once";
         const Frame prepared = grab();
         if (c.prepared == 0) {
             // Turned too little to see: drawn upright, the same pixels as not turned at all.
@@ -1119,10 +1120,12 @@ TEST_F(RenderTest, TheClearIsLeftOutOnlyUnderAnOpaqueQuadOverTheWholeDesignArea)
         std::function<void(Renderer&, Sprite&)> draw;
         bool cleared;
     } cases[] = {
-        {"an opaque picture over it all", 60, [](Renderer& r, Sprite& s) { r.drawTree(s); },
-         false},
+        {"an opaque picture over it all", 60, [](Renderer& r, Sprite& s) { r.drawTree(s); }, false},
         {"an opaque fill over it all", 60,
-         [](Renderer& r, Sprite&) { r.fillRect({{0, 0}, {40, 60}}, kBlue); }, false},
+         [](Renderer& r, Sprite&) {
+             r.fillRect({{0, 0}, {40, 60}}, kBlue);
+         },
+         false},
         {"a picture a unit short", 60,
          [](Renderer& r, Sprite& s) {
              s.setPosition(21, 30);
@@ -1136,7 +1139,10 @@ TEST_F(RenderTest, TheClearIsLeftOutOnlyUnderAnOpaqueQuadOverTheWholeDesignArea)
          },
          true},
         {"letterboxed, a fill over the design area", 40,
-         [](Renderer& r, Sprite&) { r.fillRect({{0, 0}, {40, 40}}, kBlue); }, false},
+         [](Renderer& r, Sprite&) {
+             r.fillRect({{0, 0}, {40, 40}}, kBlue);
+         },
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1196,9 +1202,9 @@ TEST_F(RenderTest, AnOpaquePictureInAWindowTakesItsFormatAndDrawsAsOnASurface) {
         for (const auto& p : pictures) {
             int access = 0;
             Uint32 format = 0;
-            ASSERT_EQ(SDL_QueryTexture(p.picture->sdlTexture(sdl), &format, &access, nullptr,
-                                       nullptr),
-                      0);
+            ASSERT_EQ(
+                SDL_QueryTexture(p.picture->sdlTexture(sdl), &format, &access, nullptr, nullptr),
+                0);
             EXPECT_EQ(format, p.format) << SDL_GetPixelFormatName(format);
         }
         for (const uint8_t opacity : {uint8_t(255), uint8_t(128)}) {
@@ -1215,8 +1221,8 @@ TEST_F(RenderTest, AnOpaquePictureInAWindowTakesItsFormatAndDrawsAsOnASurface) {
             draw(windowed, there);
             const Frame onSurface = grab();
             Frame inWindow{kW, kH, std::vector<uint8_t>(size_t(kW) * kH * 4)};
-            ASSERT_EQ(SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_RGBA32,
-                                           inWindow.px.data(), kW * 4),
+            ASSERT_EQ(SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_RGBA32, inWindow.px.data(),
+                                           kW * 4),
                       0);
             EXPECT_EQ(differing(inWindow, onSurface, 1), 0);
             EXPECT_TRUE(near(inWindow.at(40, 60), onSurface.at(40, 60), 1));
