@@ -243,13 +243,15 @@ public:
         }
         const size_t hash = KeyHash{}(key);
         asked_.push_back(hash);
-        // An upright shape waits for a second frame: SDL scales and tints at about the cost of
-        // preparing. A turned one is prepared at once: SDL's triangle filler costs several times
-        // more than preparing and copying it, even for a shape drawn only once.
+        // A shape waits for a second frame: SDL scales and tints at about the cost of preparing,
+        // and small shapes (sparks, confetti) cost little either way. A big turned one is
+        // prepared at once: SDL's triangle filler costs several times more than preparing and
+        // copying it, even for a shape drawn only once (a swaying figure's pieces).
         const bool turned = key.edges[1] != 0 || key.edges[2] != 0;
-        if (!turned && !std::binary_search(askedBefore_.begin(), askedBefore_.end(), hash))
+        const bool atOnce = turned && boxPixels(key) >= kAtOncePixels;
+        if (!atOnce && !std::binary_search(askedBefore_.begin(), askedBefore_.end(), hash))
             return nullptr;
-        Entry entry{key, make(renderer, source, key), frame_};
+        Entry entry{key, make(renderer, source, key, turned), frame_};
         if (!entry.picture.texture) return nullptr;
         bytes_ += size_t(entry.picture.w) * entry.picture.h * 4;
         lru_.push_front(entry);
@@ -294,9 +296,22 @@ private:
 
     // Pixels one preparation may have, and a frame's after its first: above, quads are drawn as
     // they are (preparing costs a few times a copy of the same pixels; a frame's share covers the
-    // big pieces of a swaying figure, turned anew at every frame).
+    // big pieces of a swaying figure, turned anew at every frame). An upright quad is drawn by
+    // SDL at about the cost of preparing it, so its preparations keep to a smaller share, the
+    // first of a frame too: a big tinted backdrop never makes a long frame.
     static constexpr size_t kMaxPixels = 1024 * 1024;
     static constexpr size_t kPixelsPerFrame = 640 * 1024;
+    static constexpr size_t kUprightPixelsPerFrame = 192 * 1024;
+    // A turned shape of at least this many pixels is prepared at its first frame.
+    static constexpr size_t kAtOncePixels = 64 * 64;
+
+    // The pixels of the box a shape's picture takes.
+    static size_t boxPixels(const Key& key) {
+        const auto side = [](int32_t a, int32_t b) {
+            return size_t((std::abs(a) + std::abs(b) + 1) / 2);  // half pixels to pixels
+        };
+        return side(key.edges[0], key.edges[2]) * side(key.edges[1], key.edges[3]);
+    }
     static constexpr size_t kOnScreenBudgets = 4;
 
     void evict() {
@@ -314,7 +329,7 @@ private:
 
     // Samples the source at each pixel centre of the quad's box, straight alpha weighting the
     // four nearest texels as the picture loader does when it shrinks.
-    Picture make(SDL_Renderer* renderer, const Texture& source, const Key& key) {
+    Picture make(SDL_Renderer* renderer, const Texture& source, const Key& key, bool turned) {
         int pitch = 0;
         const uint8_t* src = source.pixels(pitch);
         const int tw = source.uploadedWidth(), th = source.uploadedHeight();
@@ -330,9 +345,11 @@ private:
         const int w = std::max(1, static_cast<int>(std::ceil(maxX - minX)));
         const int h = std::max(1, static_cast<int>(std::ceil(maxY - minY)));
         const size_t pixels = size_t(w) * h;
-        // The first of a frame may take the whole share and more: a big one is made too.
+        // The first turned one of a frame may take the whole share and more: a big one is made
+        // too, as its triangles would cost more still.
         if (pixels > kMaxPixels || (madePixels_ > 0 && madePixels_ + pixels > kPixelsPerFrame))
             return {};
+        if (!turned && madePixels_ + pixels > kUprightPixelsPerFrame) return {};
         // What is on screen is kept past the budget, up to a few times it: beyond, quads are
         // drawn as they are.
         if (bytes_ + pixels * 4 > kOnScreenBudgets * budget_) return {};

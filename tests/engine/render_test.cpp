@@ -877,34 +877,39 @@ int differing(const Frame& a, const Frame& b, int by) {
 }  // namespace
 
 TEST_F(RenderTest, TurnedQuadsDrawFromAPreparedPictureAsTheTrianglesDraw) {
-    auto tex = quadrants(48);  // 24 x 24 design: 48 x 48 target pixels
     const struct {
         float rotation;
         bool flip;
-        int prepared;  // in the first frame drawing it
-    } cases[] = {{0.2f, false, 0}, {10, false, 1}, {33, false, 1}, {90, false, 1}, {200, true, 1}};
+        int side;      // the picture's pixels a side (half as many design units)
+        int atOnce;    // prepared in the first frame drawing it
+        int prepared;  // in the second frame of the same shape
+    } cases[] = {{0.2f, false, 64, 0, 0}, {10, false, 64, 1, 1}, {33, false, 64, 1, 1},
+                 {90, false, 64, 1, 1},   {200, true, 64, 1, 1}, {10, false, 16, 0, 1}};
     constexpr size_t kRoom = 8u << 20;
-    auto upright = Sprite::create(tex);
-    upright->setPosition(20, 30);
-    drawFrame(*upright);
-    const Frame straight = grab();
     for (const auto& c : cases) {
-        SCOPED_TRACE("rotation " + std::to_string(c.rotation));
+        SCOPED_TRACE("rotation " + std::to_string(c.rotation) + ", side " + std::to_string(c.side));
+        auto tex = quadrants(c.side);
+        auto upright = Sprite::create(tex);
+        upright->setPosition(20, 30);
+        drawFrame(*upright);
+        const Frame straight = grab();
         auto sprite = Sprite::create(tex);
         sprite->setPosition(20, 30);
         sprite->setRotation(c.rotation);
         sprite->setFlippedX(c.flip);
         // Without room for prepared pictures SDL's triangles draw it.
         renderer_->setPreparedBudget(0);
+        drawFrame(*Node::create());
+        drawFrame(*Node::create());
         drawFrame(*sprite);
         EXPECT_EQ(renderer_->lastFrame().prepared, 0);
         const Frame triangles = grab();
         renderer_->setPreparedBudget(kRoom);
         drawFrame(*Node::create());
-        drawFrame(*Node::create());
         drawFrame(*sprite);
-        EXPECT_EQ(renderer_->lastFrame().prepared, c.prepared)
-            << "a turned shape is prepared at once";
+        EXPECT_EQ(renderer_->lastFrame().prepared, c.atOnce);
+        drawFrame(*sprite);
+        EXPECT_EQ(renderer_->lastFrame().prepared, c.prepared);
         const Frame prepared = grab();
         if (c.prepared == 0) {
             // Turned too little to see: drawn upright, the same pixels as not turned at all.
@@ -913,17 +918,18 @@ TEST_F(RenderTest, TurnedQuadsDrawFromAPreparedPictureAsTheTrianglesDraw) {
             continue;
         }
         // Only edges (the quad's and its colours') may fall on other pixels: a quad at half a
-        // pixel off, mirrored or turned the wrong way would differ over much of its 2304 pixels.
-        EXPECT_LE(differing(prepared, triangles, 100), 48 * 4);
+        // pixel off, mirrored or turned the wrong way would differ over much of its pixels.
+        EXPECT_LE(differing(prepared, triangles, 100), c.side * 4);
         // Each quarter's middle holds its colour: the picture is turned the right way round.
         const float r = c.rotation * 3.14159265f / 180;
+        const float d = c.side / 8.0f;  // a quarter's middle, design units from the centre
         const struct {
-            Vec2 offset;  // design units from the centre, before turning
+            Vec2 offset;  // before turning
             Color4B colour;
-        } quarters[] = {{{-6, 6}, c.flip ? kGreen : kRed},
-                        {{6, 6}, c.flip ? kRed : kGreen},
-                        {{-6, -6}, c.flip ? kWhite : kBlue},
-                        {{6, -6}, c.flip ? kBlue : kWhite}};
+        } quarters[] = {{{-d, d}, c.flip ? kGreen : kRed},
+                        {{d, d}, c.flip ? kRed : kGreen},
+                        {{-d, -d}, c.flip ? kWhite : kBlue},
+                        {{d, -d}, c.flip ? kBlue : kWhite}};
         for (const auto& q : quarters) {
             const Vec2 turned{q.offset.x * std::cos(r) + q.offset.y * std::sin(r),
                               -q.offset.x * std::sin(r) + q.offset.y * std::cos(r)};
@@ -997,8 +1003,7 @@ TEST_F(RenderTest, PreparedPicturesKeepToTheirBudgetLettingTheLeastRecentlyDrawn
     drawAt(c);
     EXPECT_EQ(renderer_->preparedBytes(), 2 * one);
     EXPECT_EQ(drawAt(a), 1) << "kept: b was the least recently drawn";
-    EXPECT_EQ(drawAt(b), 1) << "prepared again at once";
-    EXPECT_EQ(renderer_->preparedBytes(), 3 * one) << "b was let go, c and a kept";
+    EXPECT_EQ(drawAt(b), 0) << "let go, prepared again only once it holds";
     EXPECT_EQ(drawAt(b), 1);
     const Frame withRoom = grab();
     // No budget at all: the picture of the frame drawing it is never taken from under it.
