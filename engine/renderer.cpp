@@ -242,16 +242,19 @@ public:
             return &it->second->picture;
         }
         const size_t hash = KeyHash{}(key);
-        asked_.push_back(hash);
+        // Frames running this shape has been asked for, this one included.
+        const auto before =
+            std::lower_bound(askedBefore_.begin(), askedBefore_.end(), Asked{hash, 0});
+        const int run = before != askedBefore_.end() && before->hash == hash ? before->run + 1 : 1;
+        asked_.push_back({hash, run});
         // A shape waits for a second frame: SDL scales and tints at about the cost of preparing,
         // and small shapes (sparks, confetti) cost little either way. A big turned one is
         // prepared at once: SDL's triangle filler costs several times more than preparing and
         // copying it, even for a shape drawn only once (a swaying figure's pieces).
         const bool turned = key.edges[1] != 0 || key.edges[2] != 0;
         const bool atOnce = turned && boxPixels(key) >= kAtOncePixels;
-        if (!atOnce && !std::binary_search(askedBefore_.begin(), askedBefore_.end(), hash))
-            return nullptr;
-        Entry entry{key, make(renderer, source, key, turned), frame_};
+        if (!atOnce && run < 2) return nullptr;
+        Entry entry{key, make(renderer, source, key, turned, run), frame_};
         if (!entry.picture.texture) return nullptr;
         bytes_ += size_t(entry.picture.w) * entry.picture.h * 4;
         lru_.push_front(entry);
@@ -298,10 +301,13 @@ private:
     // they are (preparing costs a few times a copy of the same pixels; a frame's share covers the
     // big pieces of a swaying figure, turned anew at every frame). An upright quad is drawn by
     // SDL at about the cost of preparing it, so its preparations keep to a smaller share, the
-    // first of a frame too: a big tinted backdrop never makes a long frame.
+    // first of a frame too, unless its look has held for some frames: a big backdrop fading in
+    // is drawn as it is, not prepared again at every step of its fade.
     static constexpr size_t kMaxPixels = 1024 * 1024;
     static constexpr size_t kPixelsPerFrame = 640 * 1024;
     static constexpr size_t kUprightPixelsPerFrame = 192 * 1024;
+    // Frames running a big upright shape must be drawn before it takes a frame's preparing.
+    static constexpr int kHeldFrames = 8;
     // A turned shape of at least this many pixels is prepared at its first frame.
     static constexpr size_t kAtOncePixels = 64 * 64;
 
@@ -329,7 +335,8 @@ private:
 
     // Samples the source at each pixel centre of the quad's box, straight alpha weighting the
     // four nearest texels as the picture loader does when it shrinks.
-    Picture make(SDL_Renderer* renderer, const Texture& source, const Key& key, bool turned) {
+    Picture make(SDL_Renderer* renderer, const Texture& source, const Key& key, bool turned,
+                 int run) {
         int pitch = 0;
         const uint8_t* src = source.pixels(pitch);
         const int tw = source.uploadedWidth(), th = source.uploadedHeight();
@@ -349,7 +356,10 @@ private:
         // too, as its triangles would cost more still.
         if (pixels > kMaxPixels || (madePixels_ > 0 && madePixels_ + pixels > kPixelsPerFrame))
             return {};
-        if (!turned && madePixels_ + pixels > kUprightPixelsPerFrame) return {};
+        // An upright one past its share only once it has held a while (a backdrop, not a fade),
+        // and alone in its frame.
+        const bool held = run >= kHeldFrames && madePixels_ == 0;
+        if (!turned && madePixels_ + pixels > kUprightPixelsPerFrame && !held) return {};
         // What is on screen is kept past the budget, up to a few times it: beyond, quads are
         // drawn as they are.
         if (bytes_ + pixels * 4 > kOnScreenBudgets * budget_) return {};
@@ -455,7 +465,12 @@ private:
     std::list<Entry> lru_;  // most recently drawn first
     std::unordered_map<Key, std::list<Entry>::iterator, KeyHash> index_;
     // Shapes asked for, this frame and (sorted) the last; vectors keep their room between frames.
-    std::vector<size_t> asked_, askedBefore_;
+    struct Asked {
+        size_t hash;
+        int run;  // frames running
+        bool operator<(const Asked& o) const { return hash < o.hash; }
+    };
+    std::vector<Asked> asked_, askedBefore_;
     size_t bytes_ = 0;
     size_t budget_ = 8u << 20;
     size_t madePixels_ = 0;

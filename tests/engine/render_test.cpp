@@ -979,6 +979,51 @@ TEST_F(RenderTest, ScaledOrTintedQuadsArePreparedOnlyOnceTheirLookHolds) {
     }
 }
 
+TEST_F(RenderTest, ABigTintedBackdropIsPreparedOnlyOnceItsLookHoldsAWhile) {
+    // A frame of the game's size: the backdrop's 600 x 400 pixels are past a frame's share of
+    // upright preparing.
+    SDL_Surface* big = SDL_CreateRGBSurfaceWithFormat(0, 640, 960, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(big, nullptr);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(big);
+    ASSERT_NE(sdl, nullptr) << SDL_GetError();
+    {
+        Renderer r(sdl);
+        r.setView({640, 960}, {640, 960});
+        auto back = picture("backdrop", 600, 400, [](int x, int y) {
+            return Color4B{uint8_t(x), uint8_t(y), 90, 255};
+        });
+        const struct {
+            const char* name;
+            std::function<uint8_t(int)> opacity;  // by frame
+            int firstPrepared;                    // the frame drawing it prepared first, or -1
+        } cases[] = {
+            {"held", [](int) { return uint8_t(200); }, 7},
+            {"fading in", [](int i) { return uint8_t(20 + 10 * i); }, -1},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            auto sprite = Sprite::create(back);
+            sprite->setPosition(320, 480);
+            sprite->setScale(2);  // at its own pixels: only the opacity to prepare
+            int first = -1;
+            for (int i = 0; i < 12; ++i) {
+                sprite->setOpacity(c.opacity(i));
+                r.beginFrame(kBack);
+                r.drawTree(*sprite);
+                r.endFrame();
+                if (r.lastFrame().prepared == 1 && first < 0) first = i;
+            }
+            EXPECT_EQ(first, c.firstPrepared);
+            r.beginFrame(kBack);
+            r.endFrame();
+            r.beginFrame(kBack);
+            r.endFrame();
+        }
+    }
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(big);
+}
+
 TEST_F(RenderTest, PreparedPicturesKeepToTheirBudgetLettingTheLeastRecentlyDrawnGo) {
     auto tex = quadrants(16);
     auto sprite = Sprite::create(tex);
