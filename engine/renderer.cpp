@@ -193,9 +193,9 @@ bool snapToTexels(Vec2 (&c)[4], const Vec2 (&uv)[4], int texW, int texH) {
 // Pictures drawn at a shape other than their own (turned, or scaled past the pixel) or tinted,
 // prepared once at that shape and colour so that SDL's software renderer copies them instead of
 // running its triangle filler, scaler or colour-modulating blit at every frame. Shapes are kept to
-// half a pixel; a shape is prepared only once it is drawn in two frames running (an animation
-// changing it every frame never pays), a few per frame, within a byte budget, the least recently
-// drawn let go first.
+// half a pixel; an upright shape is prepared only once it is drawn in two frames running (an
+// animation scaling it every frame never pays), a turned one at once; a few per frame, within a
+// byte budget, the least recently drawn let go first.
 class PreparedPictures {
 public:
     struct Picture {
@@ -242,9 +242,19 @@ public:
             return &it->second->picture;
         }
         const size_t hash = KeyHash{}(key);
-        asked_.push_back(hash);
-        if (!std::binary_search(askedBefore_.begin(), askedBefore_.end(), hash)) return nullptr;
-        Entry entry{key, make(renderer, source, key), frame_};
+        // Frames running this shape has been asked for, this one included.
+        const auto before =
+            std::lower_bound(askedBefore_.begin(), askedBefore_.end(), Asked{hash, 0});
+        const int run = before != askedBefore_.end() && before->hash == hash ? before->run + 1 : 1;
+        asked_.push_back({hash, run});
+        // A shape waits for a second frame: SDL scales and tints at about the cost of preparing,
+        // and small shapes (sparks, confetti) cost little either way. A big turned one is
+        // prepared at once: SDL's triangle filler costs several times more than preparing and
+        // copying it, even for a shape drawn only once (a swaying figure's pieces).
+        const bool turned = key.edges[1] != 0 || key.edges[2] != 0;
+        const bool atOnce = turned && boxPixels(key) >= kAtOncePixels;
+        if (!atOnce && run < 2) return nullptr;
+        Entry entry{key, make(renderer, source, key, turned, run), frame_};
         if (!entry.picture.texture) return nullptr;
         bytes_ += size_t(entry.picture.w) * entry.picture.h * 4;
         lru_.push_front(entry);
@@ -288,9 +298,26 @@ private:
     };
 
     // Pixels one preparation may have, and a frame's after its first: above, quads are drawn as
-    // they are (preparing costs some ten times a copy of the same pixels).
+    // they are (preparing costs a few times a copy of the same pixels; a frame's share covers the
+    // big pieces of a swaying figure, turned anew at every frame). An upright quad is drawn by
+    // SDL at about the cost of preparing it, so its preparations keep to a smaller share, the
+    // first of a frame too, unless its look has held for some frames: a big backdrop fading in
+    // is drawn as it is, not prepared again at every step of its fade.
     static constexpr size_t kMaxPixels = 1024 * 1024;
-    static constexpr size_t kPixelsPerFrame = 192 * 1024;
+    static constexpr size_t kPixelsPerFrame = 640 * 1024;
+    static constexpr size_t kUprightPixelsPerFrame = 192 * 1024;
+    // Frames running a big upright shape must be drawn before it takes a frame's preparing.
+    static constexpr int kHeldFrames = 8;
+    // A turned shape of at least this many pixels is prepared at its first frame.
+    static constexpr size_t kAtOncePixels = 64 * 64;
+
+    // The pixels of the box a shape's picture takes.
+    static size_t boxPixels(const Key& key) {
+        const auto side = [](int32_t a, int32_t b) {
+            return size_t((std::abs(a) + std::abs(b) + 1) / 2);  // half pixels to pixels
+        };
+        return side(key.edges[0], key.edges[2]) * side(key.edges[1], key.edges[3]);
+    }
     static constexpr size_t kOnScreenBudgets = 4;
 
     void evict() {
@@ -308,7 +335,8 @@ private:
 
     // Samples the source at each pixel centre of the quad's box, straight alpha weighting the
     // four nearest texels as the picture loader does when it shrinks.
-    Picture make(SDL_Renderer* renderer, const Texture& source, const Key& key) {
+    Picture make(SDL_Renderer* renderer, const Texture& source, const Key& key, bool turned,
+                 int run) {
         int pitch = 0;
         const uint8_t* src = source.pixels(pitch);
         const int tw = source.uploadedWidth(), th = source.uploadedHeight();
@@ -324,14 +352,27 @@ private:
         const int w = std::max(1, static_cast<int>(std::ceil(maxX - minX)));
         const int h = std::max(1, static_cast<int>(std::ceil(maxY - minY)));
         const size_t pixels = size_t(w) * h;
-        // The first of a frame may take the whole share and more: a big one is made too.
+        // The first turned one of a frame may take the whole share and more: a big one is made
+        // too, as its triangles would cost more still.
         if (pixels > kMaxPixels || (madePixels_ > 0 && madePixels_ + pixels > kPixelsPerFrame))
             return {};
+        // An upright one past its share only once it has held a while (a backdrop, not a fade),
+        // and alone in its frame.
+        const bool held = run >= kHeldFrames && madePixels_ == 0;
+        if (!turned && madePixels_ + pixels > kUprightPixelsPerFrame && !held) return {};
         // What is on screen is kept past the budget, up to a few times it: beyond, quads are
         // drawn as they are.
         if (bytes_ + pixels * 4 > kOnScreenBudgets * budget_) return {};
-        SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_BGRA32);
-        if (!out) return {};
+        // Written straight into a streaming texture: no surface to fill and copy again.
+        SDL_Texture* texture =
+            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_BGRA32, SDL_TEXTUREACCESS_STREAMING, w, h);
+        if (!texture) return {};
+        void* pixelsOut = nullptr;
+        int outPitch = 0;
+        if (SDL_LockTexture(texture, nullptr, &pixelsOut, &outPitch) != 0) {
+            SDL_DestroyTexture(texture);
+            return {};
+        }
         madePixels_ += pixels;
         // The texels the uv covers: samples are clamped inside so no neighbour bleeds in.
         const float uMin = std::min({key.uv[0].x, key.uv[1].x, key.uv[3].x}),
@@ -345,15 +386,15 @@ private:
         const Vec2 du = (key.uv[1] - key.uv[0]), dv = (key.uv[3] - key.uv[0]);
         Picture p;
         p.origin = {-minX, -minY};
-        // The tint in the picture's byte order (alpha fourth, blue first), and the opacity.
-        const float tint[4] = {key.colour.b / 255.0f, key.colour.g / 255.0f, key.colour.r / 255.0f,
-                               key.colour.a / 255.0f};
+        // The tint in the picture's byte order (alpha fourth, blue first).
+        const uint32_t tint[4] = {key.colour.b, key.colour.g, key.colour.r, key.colour.a};
         // Quad coordinates (s, t) and texel coordinates step evenly along a row: each row
-        // walks only the span inside the quad (the surface starts see-through).
+        // walks only the span inside the quad, the rest left see-through.
         const float ds = e3.y / det, dt = -e1.y / det;
         const float dU = (du.x * ds + dv.x * dt) * tw, dV = (du.y * ds + dv.y * dt) * th;
         for (int y = 0; y < h; ++y) {
-            auto* row = static_cast<uint8_t*>(out->pixels) + y * out->pitch;
+            auto* row = static_cast<uint8_t*>(pixelsOut) + y * outPitch;
+            std::memset(row, 0, size_t(w) * 4);
             const float px = 0.5f - p.origin.x, py = y + 0.5f - p.origin.y;
             const float s0 = (px * e3.y - py * e3.x) / det, t0 = (e1.x * py - e1.y * px) / det;
             // The x where 0 <= s0 + x ds < 1 and 0 <= t0 + x dt < 1, widened by a pixel.
@@ -374,31 +415,47 @@ private:
             for (int x = first; x < last; ++x) {
                 const float s = s0 + x * ds, t = t0 + x * dt;
                 if (s < 0 || s >= 1 || t < 0 || t >= 1) continue;
-                uint8_t* o = row + 4 * x;
                 const float fx = std::clamp(U0 + x * dU, float(x0), float(x1));
                 const float fy = std::clamp(V0 + x * dV, float(y0), float(y1));
                 const int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
                 const int jx = std::min(ix + 1, x1), jy = std::min(iy + 1, y1);
-                const float ax = fx - ix, ay = fy - iy;
-                const uint8_t* q[4] = {src + iy * pitch + 4 * ix, src + iy * pitch + 4 * jx,
-                                       src + jy * pitch + 4 * ix, src + jy * pitch + 4 * jx};
-                const float k[4] = {(1 - ax) * (1 - ay), ax * (1 - ay), (1 - ax) * ay, ax * ay};
-                float sum[4] = {0, 0, 0, 0};
-                for (int i = 0; i < 4; ++i) {
-                    const float a = k[i] * q[i][3];
-                    sum[0] += a * q[i][0], sum[1] += a * q[i][1], sum[2] += a * q[i][2];
-                    sum[3] += a;
+                // Bilinear weights in 256ths, in whole numbers: a few times faster than floats.
+                const uint32_t wx = static_cast<uint32_t>((fx - ix) * 256),
+                               wy = static_cast<uint32_t>((fy - iy) * 256);
+                const uint8_t* q00 = src + iy * pitch + 4 * ix;
+                const uint8_t* q01 = src + iy * pitch + 4 * jx;
+                const uint8_t* q10 = src + jy * pitch + 4 * ix;
+                const uint8_t* q11 = src + jy * pitch + 4 * jx;
+                const uint32_t a00 = q00[3], a01 = q01[3], a10 = q10[3], a11 = q11[3];
+                if ((a00 | a01 | a10 | a11) == 0) continue;  // see-through all round
+                const auto mix = [wx, wy](uint32_t v00, uint32_t v01, uint32_t v10, uint32_t v11) {
+                    const uint32_t top = v00 * (256 - wx) + v01 * wx;
+                    const uint32_t bottom = v10 * (256 - wx) + v11 * wx;
+                    return top * (256 - wy) + bottom * wy;  // in 65536ths
+                };
+                // Coverage in 256ths of a texel's alpha; colours as alpha-weighted means, 8.8.
+                uint32_t coverage, mean[3];
+                if ((a00 & a01 & a10 & a11) == 255) {
+                    coverage = 255 * 256;
+                    for (int i = 0; i < 3; ++i) mean[i] = mix(q00[i], q01[i], q10[i], q11[i]) >> 8;
+                } else {
+                    coverage = mix(a00, a01, a10, a11) >> 8;
+                    if (coverage < 128) continue;  // under half a unit of alpha
+                    for (int i = 0; i < 3; ++i) {
+                        const uint32_t weighted =
+                            mix(a00 * q00[i], a01 * q01[i], a10 * q10[i], a11 * q11[i]) >> 16;
+                        mean[i] = std::min<uint32_t>(255 * 256, (weighted << 16) / coverage);
+                    }
                 }
-                if (sum[3] < 0.5f) continue;
-                const float inv = 1 / sum[3];
+                uint8_t* o = row + 4 * x;
                 for (int i = 0; i < 3; ++i)
-                    o[i] = static_cast<uint8_t>(tint[i] * sum[i] * inv + 0.5f);
-                o[3] = static_cast<uint8_t>(std::min(255.0f, tint[3] * sum[3] + 0.5f));
+                    o[i] = static_cast<uint8_t>((tint[i] * mean[i] + 32640) / 65280);
+                o[3] = static_cast<uint8_t>(
+                    std::min<uint32_t>(255, (tint[3] * coverage + 32640) / 65280));
             }
         }
-        p.texture = SDL_CreateTextureFromSurface(renderer, out);
-        SDL_FreeSurface(out);
-        if (!p.texture) return {};
+        SDL_UnlockTexture(texture);
+        p.texture = texture;
         SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);
         SDL_QueryTexture(p.texture, nullptr, nullptr, &p.w, &p.h);
         p.id = ++made_;
@@ -408,7 +465,12 @@ private:
     std::list<Entry> lru_;  // most recently drawn first
     std::unordered_map<Key, std::list<Entry>::iterator, KeyHash> index_;
     // Shapes asked for, this frame and (sorted) the last; vectors keep their room between frames.
-    std::vector<size_t> asked_, askedBefore_;
+    struct Asked {
+        size_t hash;
+        int run;  // frames running
+        bool operator<(const Asked& o) const { return hash < o.hash; }
+    };
+    std::vector<Asked> asked_, askedBefore_;
     size_t bytes_ = 0;
     size_t budget_ = 8u << 20;
     size_t madePixels_ = 0;
@@ -663,6 +725,13 @@ void Renderer::flushQuads() {
     int boxCount = 0;
     std::vector<char>& hidden = hidden_;
     hidden.assign(quads_.size(), 0);
+    // The pixels the clear must reach: the design area's, the bars being filled anyway.
+    const SDL_Rect drawn = box_.bars ? drawnArea()
+                                     : SDL_Rect{0, 0, static_cast<int>(std::ceil(frame_.width)),
+                                                static_cast<int>(std::ceil(frame_.height))};
+    const PixelBox area{float(drawn.x), float(drawn.y), float(drawn.x + drawn.w),
+                        float(drawn.y + drawn.h)};
+    coversArea_ = false;
     for (size_t i = quads_.size(); i-- > 0;) {
         const Quad& q = quads_[i];
         const PixelBox outer = outerBox(q.corners);
@@ -675,6 +744,7 @@ void Renderer::flushQuads() {
         if (!q.covers) continue;
         const PixelBox inner = innerBox(q.corners);
         if (inner.x1 <= inner.x0 || inner.y1 <= inner.y0) continue;
+        if (inner.holds(area)) coversArea_ = true;
         if (boxCount < kBoxes) {
             boxes[boxCount++] = inner;
         } else {
@@ -732,8 +802,12 @@ SDL_Rect Renderer::drawnArea() const {
 
 void Renderer::submit() {
     if (cleared_) {
-        SDL_SetRenderDrawColor(renderer_, clear_.r, clear_.g, clear_.b, clear_.a);
-        SDL_RenderClear(renderer_);
+        // An opaque quad over the whole design area hides the clear: only the bars are filled.
+        if (!coversArea_) {
+            SDL_SetRenderDrawColor(renderer_, clear_.r, clear_.g, clear_.b, clear_.a);
+            SDL_RenderClear(renderer_);
+            current_.cleared = true;
+        }
         if (box_.bars) {
             // The bars: the band colour, then the game's area alone takes drawing.
             const SDL_Rect area = drawnArea();

@@ -49,6 +49,7 @@ public:
         int hidden = 0;           // of them, left out: wholly under an opaque quad drawn later
         int prepared = 0;         // of them, drawn from a picture prepared at their shape
         bool submitted = false;   // false: the same as the frame before, left as it was
+        bool cleared = false;     // the output cleared first: no opaque quad covered it all
     };
 
     // Draws on `renderer`, which must outlive this object (not owned).
@@ -161,7 +162,8 @@ private:
 
     // The frame being drawn, and the one sent before it (to see whether anything changed).
     Color4B clear_{0, 0, 0, 255};
-    bool cleared_ = false;  // beginFrame asked for a clear
+    bool cleared_ = false;     // beginFrame asked for a clear
+    bool coversArea_ = false;  // an opaque quad to be sent covers the whole design area
     std::vector<Quad> quads_;
     std::vector<char> hidden_;  // per quad, while flushing
     std::vector<SDL_Vertex> vertices_;

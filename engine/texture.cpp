@@ -612,7 +612,15 @@ SDL_Texture* Texture::upload(SDL_Renderer* renderer, SDL_Surface* surface) {
             return nullptr;
         }
     }
-    texture_ = SDL_CreateTexture(renderer, format,
+    // An opaque picture for a window of 32-bit pixels without alpha (X11's) takes the window's
+    // own format, the same bytes: SDL then copies its rows as they are instead of masking each.
+    Uint32 uploadFormat = format;
+    if (software && opaque_ && format == SDL_PIXELFORMAT_ARGB8888) {
+        SDL_Window* window = SDL_RenderGetWindow(renderer);
+        if (window && SDL_GetWindowPixelFormat(window) == SDL_PIXELFORMAT_RGB888)
+            uploadFormat = SDL_PIXELFORMAT_RGB888;
+    }
+    texture_ = SDL_CreateTexture(renderer, uploadFormat,
                                  software ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC,
                                  surface->w, surface->h);
     if (texture_ && SDL_UpdateTexture(texture_, nullptr, surface->pixels, surface->pitch) != 0) {

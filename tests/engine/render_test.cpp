@@ -877,25 +877,37 @@ int differing(const Frame& a, const Frame& b, int by) {
 }  // namespace
 
 TEST_F(RenderTest, TurnedQuadsDrawFromAPreparedPictureAsTheTrianglesDraw) {
-    auto tex = quadrants(48);  // 24 x 24 design: 48 x 48 target pixels
     const struct {
         float rotation;
         bool flip;
+        int side;      // the picture's pixels a side (half as many design units)
+        int atOnce;    // prepared in the first frame drawing it
         int prepared;  // in the second frame of the same shape
-    } cases[] = {{0.2f, false, 0}, {10, false, 1}, {33, false, 1}, {90, false, 1}, {200, true, 1}};
-    auto upright = Sprite::create(tex);
-    upright->setPosition(20, 30);
-    drawFrame(*upright);
-    const Frame straight = grab();
+    } cases[] = {{0.2f, false, 64, 0, 0}, {10, false, 64, 1, 1}, {33, false, 64, 1, 1},
+                 {90, false, 64, 1, 1},   {200, true, 64, 1, 1}, {10, false, 16, 0, 1}};
+    constexpr size_t kRoom = 8u << 20;
     for (const auto& c : cases) {
-        SCOPED_TRACE("rotation " + std::to_string(c.rotation));
+        SCOPED_TRACE("rotation " + std::to_string(c.rotation) + ", side " + std::to_string(c.side));
+        auto tex = quadrants(c.side);
+        auto upright = Sprite::create(tex);
+        upright->setPosition(20, 30);
+        drawFrame(*upright);
+        const Frame straight = grab();
         auto sprite = Sprite::create(tex);
         sprite->setPosition(20, 30);
         sprite->setRotation(c.rotation);
         sprite->setFlippedX(c.flip);
+        // Without room for prepared pictures SDL's triangles draw it.
+        renderer_->setPreparedBudget(0);
+        drawFrame(*Node::create());
+        drawFrame(*Node::create());
         drawFrame(*sprite);
-        EXPECT_EQ(renderer_->lastFrame().prepared, 0) << "a shape is prepared once it holds";
+        EXPECT_EQ(renderer_->lastFrame().prepared, 0);
         const Frame triangles = grab();
+        renderer_->setPreparedBudget(kRoom);
+        drawFrame(*Node::create());
+        drawFrame(*sprite);
+        EXPECT_EQ(renderer_->lastFrame().prepared, c.atOnce);
         drawFrame(*sprite);
         EXPECT_EQ(renderer_->lastFrame().prepared, c.prepared);
         const Frame prepared = grab();
@@ -906,17 +918,18 @@ TEST_F(RenderTest, TurnedQuadsDrawFromAPreparedPictureAsTheTrianglesDraw) {
             continue;
         }
         // Only edges (the quad's and its colours') may fall on other pixels: a quad at half a
-        // pixel off, mirrored or turned the wrong way would differ over much of its 2304 pixels.
-        EXPECT_LE(differing(prepared, triangles, 100), 48 * 4);
+        // pixel off, mirrored or turned the wrong way would differ over much of its pixels.
+        EXPECT_LE(differing(prepared, triangles, 100), c.side * 4);
         // Each quarter's middle holds its colour: the picture is turned the right way round.
         const float r = c.rotation * 3.14159265f / 180;
+        const float d = c.side / 8.0f;  // a quarter's middle, design units from the centre
         const struct {
-            Vec2 offset;  // design units from the centre, before turning
+            Vec2 offset;  // before turning
             Color4B colour;
-        } quarters[] = {{{-6, 6}, c.flip ? kGreen : kRed},
-                        {{6, 6}, c.flip ? kRed : kGreen},
-                        {{-6, -6}, c.flip ? kWhite : kBlue},
-                        {{6, -6}, c.flip ? kBlue : kWhite}};
+        } quarters[] = {{{-d, d}, c.flip ? kGreen : kRed},
+                        {{d, d}, c.flip ? kRed : kGreen},
+                        {{-d, -d}, c.flip ? kWhite : kBlue},
+                        {{d, -d}, c.flip ? kBlue : kWhite}};
         for (const auto& q : quarters) {
             const Vec2 turned{q.offset.x * std::cos(r) + q.offset.y * std::sin(r),
                               -q.offset.x * std::sin(r) + q.offset.y * std::cos(r)};
@@ -964,6 +977,51 @@ TEST_F(RenderTest, ScaledOrTintedQuadsArePreparedOnlyOnceTheirLookHolds) {
             EXPECT_LE(differing(grab(), first, 2), c.differ);
         }
     }
+}
+
+TEST_F(RenderTest, ABigTintedBackdropIsPreparedOnlyOnceItsLookHoldsAWhile) {
+    // A frame of the game's size: the backdrop's 600 x 400 pixels are past a frame's share of
+    // upright preparing.
+    SDL_Surface* big = SDL_CreateRGBSurfaceWithFormat(0, 640, 960, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(big, nullptr);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(big);
+    ASSERT_NE(sdl, nullptr) << SDL_GetError();
+    {
+        Renderer r(sdl);
+        r.setView({640, 960}, {640, 960});
+        auto back = picture("backdrop", 600, 400, [](int x, int y) {
+            return Color4B{uint8_t(x), uint8_t(y), 90, 255};
+        });
+        const struct {
+            const char* name;
+            std::function<uint8_t(int)> opacity;  // by frame
+            int firstPrepared;                    // the frame drawing it prepared first, or -1
+        } cases[] = {
+            {"held", [](int) { return uint8_t(200); }, 7},
+            {"fading in", [](int i) { return uint8_t(20 + 10 * i); }, -1},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            auto sprite = Sprite::create(back);
+            sprite->setPosition(320, 480);
+            sprite->setScale(2);  // at its own pixels: only the opacity to prepare
+            int first = -1;
+            for (int i = 0; i < 12; ++i) {
+                sprite->setOpacity(c.opacity(i));
+                r.beginFrame(kBack);
+                r.drawTree(*sprite);
+                r.endFrame();
+                if (r.lastFrame().prepared == 1 && first < 0) first = i;
+            }
+            EXPECT_EQ(first, c.firstPrepared);
+            r.beginFrame(kBack);
+            r.endFrame();
+            r.beginFrame(kBack);
+            r.endFrame();
+        }
+    }
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(big);
 }
 
 TEST_F(RenderTest, PreparedPicturesKeepToTheirBudgetLettingTheLeastRecentlyDrawnGo) {
@@ -1102,6 +1160,127 @@ TEST_F(RenderTest, AQuadWhollyUnderAnOpaqueQuadDrawnLaterIsLeftOut) {
     renderer_->endFrame();
     EXPECT_EQ(renderer_->lastFrame().hidden, 0);
     EXPECT_TRUE(near(at(grab(), {20, 30}), kRed));
+}
+
+TEST_F(RenderTest, TheClearIsLeftOutOnlyUnderAnOpaqueQuadOverTheWholeDesignArea) {
+    auto back = solid("back", 80, 120, kBlue);  // the whole 40 x 60 design area
+    const struct {
+        const char* name;
+        float designHeight;  // 40: bars above and below
+        std::function<void(Renderer&, Sprite&)> draw;
+        bool cleared;
+    } cases[] = {
+        {"an opaque picture over it all", 60, [](Renderer& r, Sprite& s) { r.drawTree(s); }, false},
+        {"an opaque fill over it all", 60,
+         [](Renderer& r, Sprite&) {
+             r.fillRect({{0, 0}, {40, 60}}, kBlue);
+         },
+         false},
+        {"a picture a unit short", 60,
+         [](Renderer& r, Sprite& s) {
+             s.setPosition(21, 30);
+             r.drawTree(s);
+         },
+         true},
+        {"a faded picture", 60,
+         [](Renderer& r, Sprite& s) {
+             s.setOpacity(200);
+             r.drawTree(s);
+         },
+         true},
+        {"letterboxed, a fill over the design area", 40,
+         [](Renderer& r, Sprite&) {
+             r.fillRect({{0, 0}, {40, 40}}, kBlue);
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        renderer_->setView({kW, kH}, {kDesignW, c.designHeight});
+        // A frame of another colour first: a clear wrongly left out would leave it showing.
+        renderer_->beginFrame(kMagenta);
+        renderer_->endFrame();
+        auto sprite = Sprite::create(back);
+        sprite->setPosition(20, 30);
+        renderer_->beginFrame(kBack);
+        c.draw(*renderer_, *sprite);
+        renderer_->endFrame();
+        EXPECT_EQ(renderer_->lastFrame().cleared, c.cleared);
+        const Frame f = grab();
+        // The faded picture over the clear colour, not over the frame before.
+        const auto over = [](uint8_t top, uint8_t under) {
+            return static_cast<uint8_t>((top * 200 + under * 55) / 255);
+        };
+        const Color4B faded{over(0, kBack.r), over(0, kBack.g), over(255, kBack.b), 255};
+        const bool fades = std::string(c.name) == "a faded picture";
+        EXPECT_TRUE(near(f.at(kW / 2, kH / 2), fades ? faded : kBlue, 2));
+        if (std::string(c.name) == "a picture a unit short") {
+            EXPECT_TRUE(near(f.at(0, kH / 2), kBack));
+        }
+        if (c.designHeight == 40) {
+            EXPECT_TRUE(near(f.at(0, 0), Renderer::kBand));
+            EXPECT_TRUE(near(f.at(kW - 1, kH - 1), Renderer::kBand));
+        }
+    }
+}
+
+TEST_F(RenderTest, AnOpaquePictureInAWindowTakesItsFormatAndDrawsAsOnASurface) {
+    // A real window on SDL's dummy video driver: 32-bit pixels without alpha, as X11's.
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("render_test", 0, 0, kW, kH, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    ASSERT_EQ(SDL_GetWindowPixelFormat(window), SDL_PIXELFORMAT_RGB888);
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Renderer* sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    ASSERT_NE(sdl, nullptr) << SDL_GetError();
+    {
+        Renderer windowed(sdl);
+        windowed.setView({kW, kH}, {kDesignW, kDesignH});
+        const auto gradient = [](int x, int y) {
+            return Color4B{uint8_t(x * 3), uint8_t(y * 2), uint8_t(200 - x), 255};
+        };
+        auto here = picture("here", 40, 60, gradient);
+        auto there = picture("there", 40, 60, gradient);
+        auto see = picture("see", 40, 60, [](int x, int) {
+            return Color4B{uint8_t(x * 3), 0, 0, 128};
+        });
+        const struct {
+            TexturePtr& picture;
+            Uint32 format;  // in the window
+        } pictures[] = {{there, SDL_PIXELFORMAT_RGB888}, {see, SDL_PIXELFORMAT_ARGB8888}};
+        for (const auto& p : pictures) {
+            int access = 0;
+            Uint32 format = 0;
+            ASSERT_EQ(
+                SDL_QueryTexture(p.picture->sdlTexture(sdl), &format, &access, nullptr, nullptr),
+                0);
+            EXPECT_EQ(format, p.format) << SDL_GetPixelFormatName(format);
+        }
+        for (const uint8_t opacity : {uint8_t(255), uint8_t(128)}) {
+            SCOPED_TRACE(int(opacity));
+            const auto draw = [&](Renderer& r, const TexturePtr& t) {
+                auto sprite = Sprite::create(t);
+                sprite->setPosition(20, 30);
+                sprite->setOpacity(opacity);
+                r.beginFrame(kBack);
+                r.drawTree(*sprite);
+                r.endFrame();
+            };
+            draw(*renderer_, here);
+            draw(windowed, there);
+            const Frame onSurface = grab();
+            Frame inWindow{kW, kH, std::vector<uint8_t>(size_t(kW) * kH * 4)};
+            ASSERT_EQ(SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_RGBA32, inWindow.px.data(),
+                                           kW * 4),
+                      0);
+            EXPECT_EQ(differing(inWindow, onSurface, 1), 0);
+            EXPECT_TRUE(near(inWindow.at(40, 60), onSurface.at(40, 60), 1));
+        }
+    }
+    SDL_DestroyRenderer(sdl);
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 TEST_F(RenderTest, AQuadWithinAPixelOfItsPictureSizeCopiesThePictureUnscaled) {
