@@ -11,6 +11,7 @@
 #include "audio.h"
 #include "events.h"
 #include "files.h"
+#include "json.h"
 #include "log.h"
 #include "particles.h"
 #include "platform.h"
@@ -52,6 +53,25 @@ const char* audioKindName(AudioEvent::Kind k) {
             return "effects-stop";
     }
     return "audio";
+}
+
+// Pixels per design unit of the content's pictures, as its "content.json" says ("pictureScale";
+// the browser's content is drawn at 1, the desktop's at 2). A content folder without the file is
+// at 2; a file that cannot be read says so once and counts as 2.
+float pictureScaleOf(const Files& files) {
+    constexpr float kDefault = 2.0f;
+    const auto text = files.readFile("content.json");
+    if (!text) return kDefault;
+    json_error_t error;
+    JsonPtr doc(json_loadb(text->data(), text->size(), 0, &error));
+    json_t* value = doc && json_is_object(doc.get()) ? json_object_get(doc.get(), "pictureScale")
+                                                     : nullptr;
+    const double scale = value && json_is_number(value) ? json_number_value(value) : 0.0;
+    if (!(scale >= 0.25 && scale <= 8.0)) {
+        logLine("CONTENT: content.json has no \"pictureScale\" from 0.25 to 8; pictures count as 2");
+        return kDefault;
+    }
+    return static_cast<float>(scale);
 }
 
 }  // namespace
@@ -103,7 +123,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
     store_->setObserver([this](const std::string& key, const std::string& value) {
         trace_->write("store", {{"key", key}, {"value", value}});
     });
-    textures_ = std::make_unique<TextureCache>(*files_);
+    textures_ = std::make_unique<TextureCache>(*files_, pictureScaleOf(*files_));
     // A window decodes pictures ahead on loader threads; headless ones decode when drawn, so
     // that every frame is the same whatever the machine.
 #ifdef __EMSCRIPTEN__
