@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 #include <cstdlib>
 
 #include "audio.h"
@@ -28,8 +29,11 @@ namespace {
 // Wall time a frame may spend uploading pictures decoded ahead (seconds).
 constexpr double kUploadBudget = 0.004;
 // Wall time a frame of a fade may spend decoding the next scene's pictures in place, when they
-// are not decoded ahead (the browser build): spread over the fade, no frame pays for all.
+// are not decoded ahead (the browser build): spread over the fade, no frame pays for all. A frame
+// whose work before drawing (building the next scene, say) leaves less than that of
+// kInPlaceFrame decodes only what the rest allows, and none while the old scene still shows.
 constexpr double kInPlaceBudget = 0.004;
+constexpr double kInPlaceFrame = 0.006;
 constexpr int kHeadlessAudioFrames = 256;
 
 std::string withSlash(std::string dir) {
@@ -342,9 +346,15 @@ Scene* Engine::shownScene() const {
 void Engine::draw() {
     // A window's output after a present holds nothing to read back: a capture draws afresh.
     if (!shots_.empty()) renderer_->invalidate();
-    if (outgoing_) textures_->decodeInPlace(sdlRenderer_, kInPlaceBudget);
-    renderer_->beginFrame({0, 0, 0, 255});
     const bool firstHalf = outgoing_ && fadeElapsed_ < fadeLength_ / 2;
+    if (outgoing_) {
+        const double spent =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStarted_).count();
+        const double budget = std::min(kInPlaceBudget, kInPlaceFrame - spent);
+        // The shown scene's pictures are decoded when drawn in any case.
+        if (budget > 0 || !firstHalf) textures_->decodeInPlace(sdlRenderer_, std::max(budget, 0.0));
+    }
+    renderer_->beginFrame({0, 0, 0, 255});
     Scene* shown = shownScene();
     if (shown) renderer_->drawTree(*shown);
     if (outgoing_ && fadeLength_ > 0) {
@@ -395,6 +405,7 @@ void Engine::tick() {
 }
 
 void Engine::stepFrame() {
+    frameStarted_ = std::chrono::steady_clock::now();
     if (!config_.headless) pumpEvents();
     tick();
     if (wantsDraw()) draw();
@@ -418,6 +429,7 @@ int Engine::run() {
     while (!ended_) {
         if (pacer.step() != frameInterval_) pacer = FramePacer(frameInterval_);
         const int due = pacer.stepsDue(clock.now());
+        frameStarted_ = std::chrono::steady_clock::now();
         if (!config_.headless) pumpEvents();
         for (int i = 0; i < due && !ended_; ++i) {
             tick();
