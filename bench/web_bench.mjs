@@ -65,13 +65,14 @@ try {
     let name = scenes[0].name;
     for (const s of scenes) if (s.t <= t + 1e-6) name = s.name;
     if (!byScene.has(name)) byScene.set(name, []);
-    byScene.get(name).push(ms);
+    byScene.get(name).push({ t, ms });
   }
   for (const [name, list] of byScene) {
-    list.sort((a, b) => a - b);
-    const p99 = list[Math.min(list.length - 1, Math.floor(list.length * 0.99))];
-    const median = list[Math.floor(list.length / 2)];
-    report(p99 <= goals.p99Ms, `${name.padEnd(32)} ${String(list.length).padStart(6)} frames, median ${median.toFixed(2)} ms, p99 ${p99.toFixed(2)} ms, max ${list[list.length - 1].toFixed(2)} ms`);
+    list.sort((a, b) => a.ms - b.ms);
+    const p99 = list[Math.min(list.length - 1, Math.floor(list.length * 0.99))].ms;
+    const median = list[Math.floor(list.length / 2)].ms;
+    const worst = list[list.length - 1];
+    report(p99 <= goals.p99Ms, `${name.padEnd(32)} ${String(list.length).padStart(6)} frames, median ${median.toFixed(2)} ms, p99 ${p99.toFixed(2)} ms, max ${worst.ms.toFixed(2)} ms at ${worst.t.toFixed(3)} s`);
   }
 } finally {
   await browser.close();

@@ -9,6 +9,20 @@
 
 namespace eng {
 
+#ifdef __EMSCRIPTEN__
+
+// The browser's files live in memory, where a flush does nothing but costs milliseconds of a
+// frame; the page's copy to IndexedDB after each write is what keeps them.
+bool syncFile(int, int&) {
+    return true;
+}
+
+bool syncFolder(const std::string&, int&) {
+    return true;
+}
+
+#else
+
 bool syncFile(int fd, int& err) {
     if (::fsync(fd) == 0) return true;
     err = errno;
@@ -26,6 +40,8 @@ bool syncFolder(const std::string& folder, int& err) {
     ::close(fd);
     return ok;
 }
+
+#endif
 
 std::string folderOf(const std::string& path) {
     const size_t slash = path.rfind('/');

@@ -10,11 +10,13 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 #include <cstdlib>
 
 #include "audio.h"
 #include "events.h"
 #include "files.h"
+#include "json.h"
 #include "log.h"
 #include "particles.h"
 #include "platform.h"
@@ -31,8 +33,11 @@ namespace {
 // Wall time a frame may spend uploading pictures decoded ahead (seconds).
 constexpr double kUploadBudget = 0.004;
 // Wall time a frame of a fade may spend decoding the next scene's pictures in place, when they
-// are not decoded ahead (the browser build): spread over the fade, no frame pays for all.
+// are not decoded ahead (the browser build): spread over the fade, no frame pays for all. A frame
+// whose work before drawing (building the next scene, say) leaves less than that of
+// kInPlaceFrame decodes only what the rest allows, and none while the old scene still shows.
 constexpr double kInPlaceBudget = 0.004;
+constexpr double kInPlaceFrame = 0.006;
 constexpr int kHeadlessAudioFrames = 256;
 // Blocks from this size up (pictures, their uploads, decoded sounds) are mapped on their own, so
 // that a scene's pictures go back to the system when it ends instead of staying in malloc's heap.
@@ -75,6 +80,25 @@ const char* audioKindName(AudioEvent::Kind k) {
             return "effects-stop";
     }
     return "audio";
+}
+
+// Pixels per design unit of the content's pictures, as its "content.json" says ("pictureScale";
+// the browser's content is drawn at 1, the desktop's at 2). A content folder without the file is
+// at 2; a file that cannot be read says so once and counts as 2.
+float pictureScaleOf(const Files& files) {
+    constexpr float kDefault = 2.0f;
+    const auto text = files.readFile("content.json");
+    if (!text) return kDefault;
+    json_error_t error;
+    JsonPtr doc(json_loadb(text->data(), text->size(), 0, &error));
+    json_t* value = doc && json_is_object(doc.get()) ? json_object_get(doc.get(), "pictureScale")
+                                                     : nullptr;
+    const double scale = value && json_is_number(value) ? json_number_value(value) : 0.0;
+    if (!(scale >= 0.25 && scale <= 8.0)) {
+        logLine("CONTENT: content.json has no \"pictureScale\" from 0.25 to 8; pictures count as 2");
+        return kDefault;
+    }
+    return static_cast<float>(scale);
 }
 
 }  // namespace
@@ -127,7 +151,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
     store_->setObserver([this](const std::string& key, const std::string& value) {
         trace_->write("store", {{"key", key}, {"value", value}});
     });
-    textures_ = std::make_unique<TextureCache>(*files_);
+    textures_ = std::make_unique<TextureCache>(*files_, pictureScaleOf(*files_));
     // A window decodes pictures ahead on loader threads; headless ones decode when drawn, so
     // that every frame is the same whatever the machine.
 #ifdef __EMSCRIPTEN__
@@ -347,9 +371,15 @@ Scene* Engine::shownScene() const {
 void Engine::draw() {
     // A window's output after a present holds nothing to read back: a capture draws afresh.
     if (!shots_.empty()) renderer_->invalidate();
-    if (outgoing_) textures_->decodeInPlace(sdlRenderer_, kInPlaceBudget);
-    renderer_->beginFrame({0, 0, 0, 255});
     const bool firstHalf = outgoing_ && fadeElapsed_ < fadeLength_ / 2;
+    if (outgoing_) {
+        const double spent =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStarted_).count();
+        const double budget = std::min(kInPlaceBudget, kInPlaceFrame - spent);
+        // The shown scene's pictures are decoded when drawn in any case.
+        if (budget > 0 || !firstHalf) textures_->decodeInPlace(sdlRenderer_, std::max(budget, 0.0));
+    }
+    renderer_->beginFrame({0, 0, 0, 255});
     Scene* shown = shownScene();
     if (shown) renderer_->drawTree(*shown);
     if (outgoing_ && fadeLength_ > 0) {
@@ -400,6 +430,7 @@ void Engine::tick() {
 }
 
 void Engine::stepFrame() {
+    frameStarted_ = std::chrono::steady_clock::now();
     if (!config_.headless) pumpEvents();
     tick();
     if (wantsDraw()) draw();
@@ -423,6 +454,7 @@ int Engine::run() {
     while (!ended_) {
         if (pacer.step() != frameInterval_) pacer = FramePacer(frameInterval_);
         const int due = pacer.stepsDue(clock.now());
+        frameStarted_ = std::chrono::steady_clock::now();
         if (!config_.headless) pumpEvents();
         for (int i = 0; i < due && !ended_; ++i) {
             tick();

@@ -5,6 +5,7 @@
 // header. There is one engine per run (tests make one per test); it is passed, never global.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -204,6 +205,7 @@ private:
     ScenePtr outgoing_;  // the scene fading out, during a transition
     double fadeLength_ = 0;
     double fadeElapsed_ = 0;
+    std::chrono::steady_clock::time_point frameStarted_;  // wall time this frame's work began
 
     std::vector<std::weak_ptr<Node>> active_;
 
