@@ -39,15 +39,15 @@ constexpr double kUploadBudget = 0.004;
 constexpr double kInPlaceBudget = 0.004;
 constexpr double kInPlaceFrame = 0.006;
 constexpr int kHeadlessAudioFrames = 256;
-// Blocks from this size up (pictures, their uploads, decoded sounds) are mapped on their own, so
-// that a scene's pictures go back to the system when it ends instead of staying in malloc's heap.
-constexpr int kOwnMappingBytes = 128 * 1024;
 
 // Sets how the C library's allocator keeps memory. By default glibc raises its mapping threshold
 // to the largest block freed so far, after which every picture comes from its heap, which keeps
 // what they leave when freed: a whole scene's pictures beside the next scene's.
 void configureAllocator() {
 #if defined(__GLIBC__)
+    // Blocks from this size up (pictures, their uploads, decoded sounds) are mapped on their own,
+    // so that a scene's pictures go back to the system when it ends.
+    constexpr int kOwnMappingBytes = 128 * 1024;
     mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
 #endif
 }
