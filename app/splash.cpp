@@ -7,6 +7,7 @@
 #include "events.h"
 #include "loading_bar.h"
 #include "log.h"
+#include "menus/main_menu.h"
 #include "menus/scene_registry.h"
 #include "scene_file.h"
 #include "store.h"
@@ -58,6 +59,9 @@ void Splash::showLoading() {
 void Splash::makeLoad() {
     percent_ = (bar_ ? bar_->percent() : percent_) + 2;
     if (bar_) bar_->setPercent(percent_);
+    // The menu's scene file and pictures load while the bar fills, once this scene's own are
+    // drawn (a second after it began), so that the menu's first frames need not.
+    if (++steps_ == 10) game_.engine.scenes().prefetch(MainMenu::kSceneFile);
     // At or past the end: a bar that started on an odd value steps over 100 and still finishes.
     if (percent_ >= 100) {
         enableSceneTouch();

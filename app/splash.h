@@ -42,6 +42,7 @@ private:
     eng::Timeline* timeline_ = nullptr;
     eng::LoadingBar* bar_ = nullptr;
     float percent_ = 0;  // the bar's value, kept even when the file has no bar
+    int steps_ = 0;      // of the bar
 };
 
 }  // namespace bm

@@ -32,10 +32,11 @@ namespace {
 
 // Wall time a frame may spend uploading pictures decoded ahead (seconds).
 constexpr double kUploadBudget = 0.004;
-// Wall time a frame of a fade may spend decoding the next scene's pictures in place, when they
-// are not decoded ahead (the browser build): spread over the fade, no frame pays for all. A frame
-// whose work before drawing (building the next scene, say) leaves less than that of
-// kInPlaceFrame decodes only what the rest allows, and none while the old scene still shows.
+// Wall time a frame may spend decoding pictures asked for but not yet drawn, when they are not
+// decoded ahead (the browser build): the next scene's over its fade, so that no frame pays for
+// all, and those of a scene file read ahead. A frame whose work before drawing (building the next
+// scene, say) leaves less than that of kInPlaceFrame decodes only what the rest allows, and none
+// while the old scene still shows.
 constexpr double kInPlaceBudget = 0.004;
 constexpr double kInPlaceFrame = 0.006;
 constexpr int kHeadlessAudioFrames = 256;
@@ -373,12 +374,14 @@ void Engine::draw() {
     // A window's output after a present holds nothing to read back: a capture draws afresh.
     if (!shots_.empty()) renderer_->invalidate();
     const bool firstHalf = outgoing_ && fadeElapsed_ < fadeLength_ / 2;
-    if (outgoing_) {
+    {
         const double spent =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStarted_).count();
         const double budget = std::min(kInPlaceBudget, kInPlaceFrame - spent);
-        // The shown scene's pictures are decoded when drawn in any case.
-        if (budget > 0 || !firstHalf) textures_->decodeInPlace(sdlRenderer_, std::max(budget, 0.0));
+        // Pictures asked for ahead (a scene file read ahead) decode in any frame's spare time;
+        // in a fade's second half the shown scene's are decoded when drawn in any case.
+        if (budget > 0 || (outgoing_ && !firstHalf))
+            textures_->decodeInPlace(sdlRenderer_, std::max(budget, 0.0));
     }
     renderer_->beginFrame({0, 0, 0, 255});
     Scene* shown = shownScene();

@@ -624,6 +624,29 @@ NodePtr SceneReader::load(std::string_view baseName) {
     return instantiate(*file, embedding);
 }
 
+void SceneReader::prefetch(std::string_view baseName) {
+    if (const auto file = parsed(baseName, {})) {
+        std::vector<const std::string*> embedding;
+        prefetch(*file, embedding);
+    }
+}
+
+void SceneReader::prefetch(const SceneFileData& file, std::vector<const std::string*>& embedding) {
+    // A file that embeds itself is reported when it is built; here it ends the walk.
+    for (const std::string* key : embedding)
+        if (*key == file.fileKey) return;
+    embedding.push_back(&file.fileKey);
+    for (const NodeData& d : file.nodes) {
+        if (!d.picture.empty()) textures_.get(d.picture);
+        if (d.kind == NodeKind::File && !d.file.empty())
+            if (const auto inner = parsed(d.file, {})) prefetch(*inner, embedding);
+    }
+    for (const TimelineTrack& track : file.timeline->tracks)
+        for (const TimelineKey& key : track.keys)
+            if (!key.picture.empty()) textures_.get(key.picture);
+    embedding.pop_back();
+}
+
 std::shared_ptr<Timeline> SceneReader::loadTimeline(std::string_view baseName) {
     const auto file = parsed(baseName, {});
     std::shared_ptr<const TimelineData> data = file ? file->timeline : nullptr;

@@ -63,6 +63,10 @@ public:
     // A new player of that file's timeline, not yet run on a node. Never null: a file with no
     // timeline, or one that cannot be read (logged), gives a timeline that plays nothing.
     std::shared_ptr<Timeline> loadTimeline(std::string_view baseName);
+    // Reads the file ahead and asks the texture cache for every picture it and the files it embeds
+    // name, so that a scene built from it later finds them parsed and decoding (on the loader
+    // threads in a window, in frames' spare time without them). Logs as load() does.
+    void prefetch(std::string_view baseName);
     // Number of file names parsed and kept (malformed ones included).
     size_t cachedFiles() const { return cache_.size(); }
 
@@ -71,6 +75,7 @@ private:
     std::shared_ptr<const SceneFileData> parsed(std::string_view baseName,
                                                 std::string_view context);
     NodePtr instantiate(const SceneFileData& file, std::vector<const std::string*>& embedding);
+    void prefetch(const SceneFileData& file, std::vector<const std::string*>& embedding);
     NodePtr build(const SceneFileData& file, const std::shared_ptr<SceneCopy>& copy, uint32_t index,
                   std::vector<const std::string*>& embedding);
 

@@ -362,6 +362,19 @@ Decoded decodeFile(const std::string& path, float keep) {
 
 }  // namespace
 
+// A plain PNG kept at its file's size, read in place a few rows a call (see decodeUntil).
+struct SteppedDecode {
+    explicit SteppedDecode(const std::string& path) : png(path) {}
+    ~SteppedDecode() {
+        if (surface) SDL_FreeSurface(surface);
+    }
+    SteppedDecode(const SteppedDecode&) = delete;
+    SteppedDecode& operator=(const SteppedDecode&) = delete;
+    PngRows png;
+    SDL_Surface* surface = nullptr;
+    int next = 0;  // the next row to read
+};
+
 struct DecodeJob {
     DecodeJob(std::string p, float k) : path(std::move(p)), keep(k) {}
     ~DecodeJob() {
@@ -582,6 +595,7 @@ SDL_Texture* Texture::upload(SDL_Renderer* renderer, SDL_Surface* surface) {
     // Moving to another renderer, or to another scale: free the old copy while its renderer
     // still exists.
     dropUpload();
+    stepped_.reset();  // whatever was read in steps, this upload supersedes it
 
     keptAt_ = shared_->keep;
     if (!surface) surface = decode();
@@ -653,6 +667,52 @@ SDL_Texture* Texture::upload(SDL_Renderer* renderer, SDL_Surface* surface) {
     shared_->uploadedBytes += uploadedBytes();
     ++shared_->liveUploads;
     return texture_;
+}
+
+bool Texture::decodeUntil(SDL_Renderer* renderer, std::chrono::steady_clock::time_point deadline) {
+    constexpr int kRowsBetweenLooks = 16;
+    const int w = static_cast<int>(pixelSize_.width), h = static_cast<int>(pixelSize_.height);
+    const bool whole = shared_->keep == 1.0f;
+    if (!stepped_) {
+        if (!whole || placeholder_ || failed_ || job_ || shared_->undecodable.contains(path_)) {
+            upload(renderer, nullptr);
+            return true;
+        }
+        auto stepped = std::make_shared<SteppedDecode>(path_);
+        if (stepped->png.ok() && stepped->png.width() == w && stepped->png.height() == h) {
+            stepped->png.keepRows(1);
+            stepped->surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, kKeptFormat);
+        }
+        if (!stepped->surface) {
+            upload(renderer, nullptr);  // another kind of file: read whole, as when drawn
+            return true;
+        }
+        stepped_ = std::move(stepped);
+    } else if (!whole) {
+        upload(renderer, nullptr);  // the scale changed since it began
+        return true;
+    }
+    SteppedDecode& d = *stepped_;
+    while (d.next < h) {
+        const uint8_t* row = d.png.row(d.next);
+        if (!row) {
+            upload(renderer, nullptr);  // broken on the way: read whole, which names what is wrong
+            return true;
+        }
+        std::memcpy(static_cast<uint8_t*>(d.surface->pixels) + d.next * d.surface->pitch, row,
+                    size_t(w) * 4);
+        ++d.next;
+        if (d.next % kRowsBetweenLooks == 0 && d.next < h &&
+            std::chrono::steady_clock::now() >= deadline)
+            return false;
+    }
+    Decoded done;
+    done.surface = std::exchange(d.surface, nullptr);
+    describe(done);
+    opaque_ = done.opaque;
+    uniform_ = done.uniform;
+    upload(renderer, done.surface);
+    return true;
 }
 
 TextureCache::TextureCache(const Files& files, float contentScale)
@@ -741,9 +801,14 @@ size_t TextureCache::decodeInPlace(SDL_Renderer* renderer, double budgetSeconds)
             ++waiting;
             return false;
         }
-        t->upload(renderer, nullptr);
+        // A big picture may take several frames: each goes on where the last stopped.
+        const auto deadline =
+            start + std::chrono::duration_cast<Clock::duration>(
+                        std::chrono::duration<double>(std::max(budgetSeconds, 0.0)));
         uploaded = true;
-        return true;
+        if (t->decodeUntil(renderer, deadline)) return true;
+        ++waiting;
+        return false;
     });
     return waiting;
 }

@@ -9,6 +9,7 @@
 // main thread only.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -32,6 +33,7 @@ class Files;
 struct TextureShared;
 // A picture being decoded ahead on a loader thread (texture.cpp).
 struct DecodeJob;
+struct SteppedDecode;
 class PictureLoader;
 
 class Texture {
@@ -91,9 +93,10 @@ private:
     SDL_Renderer* owner_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     std::shared_ptr<TextureShared> shared_;
-    std::shared_ptr<DecodeJob> job_;  // a decode started ahead, until its upload
-    uint64_t uploadedIn_ = 0;         // the renderer generation texture_ belongs to
-    float keptAt_ = 0;                // the pixel scale texture_ was uploaded at
+    std::shared_ptr<DecodeJob> job_;          // a decode started ahead, until its upload
+    std::shared_ptr<SteppedDecode> stepped_;  // a decode in place begun in an earlier frame
+    uint64_t uploadedIn_ = 0;                 // the renderer generation texture_ belongs to
+    float keptAt_ = 0;                        // the pixel scale texture_ was uploaded at
     int uploadedW_ = 0, uploadedH_ = 0;
     uint64_t uploadId_ = 0;
     const uint8_t* readable_ = nullptr;  // the software upload's own pixels
@@ -105,6 +108,10 @@ private:
     size_t uploadedBytes() const;
     SDL_Surface* decode();
     SDL_Texture* upload(SDL_Renderer* renderer, SDL_Surface* surface);
+    // Decodes in place and uploads, a plain PNG kept at its file's size row by row until the
+    // deadline (at least a few rows), going on where it stopped at the next call; anything else
+    // at once. True once uploaded.
+    bool decodeUntil(SDL_Renderer* renderer, std::chrono::steady_clock::time_point deadline);
 };
 
 using TexturePtr = std::shared_ptr<Texture>;

@@ -84,10 +84,10 @@ bool MainMenu::init(eng::PhysicsWorld& world) {
     shine_ = eng::ParticleSystem::create(engine, "particles/shineStar.plist");
 
     eng::SceneReader& scenes = engine.scenes();
-    rootHolder_ = scenes.load("MainScene");
+    rootHolder_ = scenes.load(kSceneFile);
     root_ = rootHolder_.get();
     root_->setPosition(0, 0);
-    std::shared_ptr<eng::Timeline> timeline = scenes.loadTimeline("MainScene");
+    std::shared_ptr<eng::Timeline> timeline = scenes.loadTimeline(kSceneFile);
     mainTimeline_ = timeline.get();
     eng::runTimeline(*root_, std::move(timeline));
     mainTimeline_->gotoFrameAndPause(0);

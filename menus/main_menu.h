@@ -29,6 +29,7 @@ class RssAppsPolicy;
 
 class MainMenu final : public loadAd {
 public:
+    static constexpr const char* kSceneFile = "MainScene";  // its node tree and timeline
     // The menu layer for a scene that carries `world` (the edge box goes into it); nothing if the
     // creation step fails.
     static std::shared_ptr<MainMenu> create(Game& game, eng::PhysicsWorld& world);

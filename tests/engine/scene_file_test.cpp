@@ -368,3 +368,26 @@ TEST_F(SceneFileTest, ANodeRestsAtItsFilesScaleOrAtOneWhenItGrowsInFromNothing) 
     EXPECT_TRUE(root->getChildByName("Small")->reachable());
     EXPECT_FALSE(root->getChildByName("GrowsIn")->reachable());  // until it has grown
 }
+
+TEST_F(SceneFileTest, PrefetchReadsTheFilesAndAsksForEveryPictureAhead) {
+    writePngHeader(root_ / "pics/sun.png", 8, 8);
+    std::ofstream(root_ / "Outer.json") << R"({"root": {"type": "node", "name": "O", "children": [
+        {"type": "sprite", "name": "S", "picture": "pics/sun.png"},
+        {"type": "file", "name": "In", "file": "Anim"}]}})";
+    EXPECT_EQ(logsOf([&] { reader_->prefetch("Outer"); }), std::vector<std::string>{});
+    // Both files parsed; the sprites' pictures and the timeline's picture keys asked for.
+    EXPECT_EQ(reader_->cachedFiles(), 2u);
+    EXPECT_EQ(textures_->size(), 3u);  // sun, star (a sprite and a key), moon (a key)
+    const TexturePtr star = textures_->get("pics/star.png");
+    NodePtr outer;
+    EXPECT_EQ(logsOf([&] { outer = reader_->load("Outer"); }), std::vector<std::string>{});
+    auto* hero = outer->getChildByName("In")->getChildAs<Sprite>("Hero");
+    ASSERT_TRUE(hero);
+    EXPECT_EQ(hero->texture(), star);  // the picture asked for ahead
+
+    // Files that embed each other end the walk; a missing file is reported as a load reports it.
+    EXPECT_EQ(logsOf([&] { reader_->prefetch("LoopA"); }), std::vector<std::string>{});
+    const auto missing = logsOf([&] { reader_->prefetch("Nowhere"); });
+    ASSERT_EQ(missing.size(), 1u);
+    EXPECT_EQ(missing[0], "SCENE: Nowhere.json: not found");
+}

@@ -729,3 +729,40 @@ TEST_F(TextureTest, MemoryCountsPicturesDecodedAheadUntilTheirUpload) {
     EXPECT_EQ(cache.memory().decodedAhead, 0u);
     EXPECT_EQ(cache.memory().uploaded, 20u * 10 * 4);
 }
+
+TEST_F(TextureTest, ABigPictureDecodedInPlaceGoesOnWhereItStoppedAndMatchesOneReadWhole) {
+    // 40 rows, a colour each: without a budget a call reads 16 of them, then the next call on.
+    std::vector<Pixel> pixels;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 3; ++x) pixels.push_back({uint8_t(5 * y), uint8_t(60 * x), 7, 255});
+    writePng("tall.png", 3, 40, pixels);
+    Canvas canvas(3, 40);
+    TextureCache cache(*files_);
+    cache.setPixelScale(1);
+    TexturePtr tall = cache.get("tall.png");
+    for (size_t left : {1, 1, 0}) {
+        EXPECT_EQ(cache.decodeInPlace(canvas.renderer, 0), left);
+        EXPECT_EQ(tall->uploadedHeight() > 0, left == 0);
+    }
+    EXPECT_TRUE(tall->isOpaque());
+    const uint64_t upload = tall->uploadId();
+    canvas.draw(tall->sdlTexture(canvas.renderer));
+    EXPECT_EQ(tall->uploadId(), upload);  // drawn as decoded in steps
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 3; ++x) {
+            const Pixel got = canvas.at(x, y), want = pixels[size_t(y * 3 + x)];
+            ASSERT_EQ((std::vector<int>{got.r, got.g, got.b}),
+                      (std::vector<int>{want.r, want.g, want.b}))
+                << x << ", " << y;
+        }
+
+    // Drawn before its turn ends: read whole at once, the rows read so far let go.
+    TextureCache second(*files_);
+    second.setPixelScale(1);
+    TexturePtr other = second.get("tall.png");
+    EXPECT_EQ(second.decodeInPlace(canvas.renderer, 0), 1u);
+    canvas.draw(other->sdlTexture(canvas.renderer));
+    EXPECT_EQ(other->uploadedHeight(), 40);
+    EXPECT_EQ(second.decodeInPlace(canvas.renderer, 0), 0u);
+    EXPECT_EQ(canvas.at(2, 39).r, pixels.back().r);
+}
