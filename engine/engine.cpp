@@ -91,11 +91,12 @@ float pictureScaleOf(const Files& files) {
     if (!text) return kDefault;
     json_error_t error;
     JsonPtr doc(json_loadb(text->data(), text->size(), 0, &error));
-    json_t* value = doc && json_is_object(doc.get()) ? json_object_get(doc.get(), "pictureScale")
-                                                     : nullptr;
+    json_t* value =
+        doc && json_is_object(doc.get()) ? json_object_get(doc.get(), "pictureScale") : nullptr;
     const double scale = value && json_is_number(value) ? json_number_value(value) : 0.0;
     if (!(scale >= 0.25 && scale <= 8.0)) {
-        logLine("CONTENT: content.json has no \"pictureScale\" from 0.25 to 8; pictures count as 2");
+        logLine(
+            "CONTENT: content.json has no \"pictureScale\" from 0.25 to 8; pictures count as 2");
         return kDefault;
     }
     return static_cast<float>(scale);
