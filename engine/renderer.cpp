@@ -196,7 +196,7 @@ bool snapToTexels(Vec2 (&c)[4], const Vec2 (&uv)[4], int texW, int texH) {
 // kept to half a pixel, turned ones to a pixel at their corners (a swaying piece comes back to the
 // same few turns); an upright shape is prepared only once it is drawn in two frames running (an
 // animation scaling it every frame never pays), a turned one at once; a few per frame, within a
-// byte budget, the long undrawn let go first, then the least drawn.
+// byte budget, the least recently drawn let go first.
 class PreparedPictures {
 public:
     struct Picture {
@@ -244,7 +244,6 @@ public:
         for (int i = 0; i < 4; ++i) key.uv[i] = uv[i];
         if (auto it = index_.find(key); it != index_.end()) {
             lru_.splice(lru_.begin(), lru_, it->second);
-            if (it->second->usedIn != frame_) ++it->second->frames;
             it->second->usedIn = frame_;
             return &it->second->picture;
         }
@@ -261,7 +260,7 @@ public:
         const auto [q1, q3] = edgesOf(key);
         const bool atOnce = turned && boxPixels(q1, q3) >= kAtOncePixels;
         if (!atOnce && run < 2) return nullptr;
-        Entry entry{key, make(renderer, source, key, q1, q3, turned, run), frame_, 1};
+        Entry entry{key, make(renderer, source, key, q1, q3, turned, run), frame_};
         if (!entry.picture.texture) return nullptr;
         bytes_ += size_t(entry.picture.w) * entry.picture.h * 4;
         lru_.push_front(entry);
@@ -313,7 +312,6 @@ private:
         Key key;
         Picture picture;
         uint64_t usedIn;
-        uint64_t frames;  // frames it was drawn in
     };
 
     // Pixels one preparation may have, and a frame's after its first: above, quads are drawn as
@@ -399,32 +397,16 @@ private:
     }
     static constexpr size_t kOnScreenBudgets = 4;
 
-    // Frames undrawn after which a picture is let go first, the least recently drawn of them
-    // first: longer than a sway's period, so a sway's turns are not let go for it.
-    static constexpr uint64_t kStaleFrames = 300;
-
     void evict() {
         // Never what this frame or the last drew: this frame's textures are still to be sent, and
         // a picture let go while still on screen is prepared again two frames later, so a scene
-        // drawing more than the budget would prepare some of its pictures at every frame. Past
-        // the long undrawn, the one drawn in the fewest frames goes (of those, the least recently
-        // drawn): a sway needing more than the budget comes back to its turns in a loop, which
-        // would let go of each just before it comes again; so the turns kept stay kept, and only
-        // the rest is prepared anew.
-        while (bytes_ > budget_ && !lru_.empty()) {
-            auto victim = std::prev(lru_.end());
-            if (victim->usedIn + kStaleFrames >= frame_) {
-                victim = lru_.end();
-                for (auto it = lru_.begin(); it != lru_.end(); ++it)
-                    if (it->usedIn + 1 < frame_ &&
-                        (victim == lru_.end() || it->frames <= victim->frames))
-                        victim = it;
-                if (victim == lru_.end()) break;
-            }
-            bytes_ -= size_t(victim->picture.w) * victim->picture.h * 4;
-            SDL_DestroyTexture(victim->picture.texture);
-            index_.erase(victim->key);
-            lru_.erase(victim);
+        // drawing more than the budget would prepare some of its pictures at every frame.
+        while (bytes_ > budget_ && !lru_.empty() && lru_.back().usedIn + 1 < frame_) {
+            const Entry& e = lru_.back();
+            bytes_ -= size_t(e.picture.w) * e.picture.h * 4;
+            SDL_DestroyTexture(e.picture.texture);
+            index_.erase(e.key);
+            lru_.pop_back();
         }
     }
 

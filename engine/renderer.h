@@ -108,9 +108,9 @@ public:
     // The quads of the last frame closed by endFrame, hidden ones left out.
     std::vector<SentQuad> lastQuads() const;
 
-    // Bytes the prepared pictures may hold (32 MB unless set); past it the least recently drawn
-    // of those undrawn for ten seconds go first, then those drawn in the fewest frames, but never
-    // those drawn in this frame or the last, which may hold up to four times the budget.
+    // Bytes the prepared pictures may hold (32 MB unless set); the least recently drawn go first
+    // past it, but never those drawn in this frame or the last, which may hold up to four times
+    // the budget.
     void setPreparedBudget(size_t bytes);
     size_t preparedBytes() const;
 
