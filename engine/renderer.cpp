@@ -218,6 +218,9 @@ public:
         evict();
     }
     size_t bytes() const { return bytes_; }
+    // Output pixels a design unit: a turn may be rounded by as much more, as seen at the design
+    // size (never less than there).
+    void setPixelScale(float scale) { turnScale_ = std::max(1.0f, scale); }
     // Pixels prepared since the frame began.
     size_t madePixels() const { return madePixels_; }
 
@@ -354,14 +357,15 @@ private:
         return key;
     }
 
-    static Key turnedKey(Vec2 e1, Vec2 e3) {
+    Key turnedKey(Vec2 e1, Vec2 e3) const {
         const auto quarter = [](float v) { return static_cast<int32_t>(std::lround(v * 4)); };
         const float reach = reachOf(e1, e3);
         // The coarsest step of a power of two radians that moves the far corner by at most
         // kTurnPixels when the turn is rounded to it: a sway's nearby angles share a shape.
         const int shift = std::clamp(
-            static_cast<int>(std::ceil(kStepsAnOctave * std::log2(reach / (2 * kTurnPixels)))), 1,
-            30 * kStepsAnOctave);
+            static_cast<int>(
+                std::ceil(kStepsAnOctave * std::log2(reach / (2 * kTurnPixels * turnScale_)))),
+            1, 30 * kStepsAnOctave);
         const double step = turnStep(shift);
         // Counted from the nearest quarter turn, so that quarter turns stay exact.
         const double angle = std::atan2(double(e1.y), double(e1.x));
@@ -548,6 +552,7 @@ private:
     std::vector<Asked> asked_, askedBefore_;
     size_t bytes_ = 0;
     size_t budget_ = 32u << 20;
+    float turnScale_ = 1;
     size_t madePixels_ = 0;
     uint64_t frame_ = 0;
     uint64_t made_ = 0;
@@ -572,7 +577,10 @@ Renderer::Renderer(SDL_Renderer* renderer) : renderer_(renderer) {
     vertices_.reserve(4 * 256);
     indices_.reserve(6 * 256);
     quads_.reserve(256);
-    if (software_) prepared_ = std::make_unique<PreparedPictures>();
+    if (software_) {
+        prepared_ = std::make_unique<PreparedPictures>();
+        prepared_->setPixelScale(box_.scale);
+    }
 }
 
 Renderer::~Renderer() = default;
@@ -584,6 +592,7 @@ void Renderer::setView(Size framePixels, Size designSize) {
     box_ = letterboxFor(framePixels, designSize);
     const float s = box_.scale;
     view_ = {s, 0, 0, -s, box_.origin.x, box_.origin.y + box_.size.height};
+    if (prepared_) prepared_->setPixelScale(s);
 }
 
 void Renderer::beginFrame(Color4B clear) {
