@@ -4,7 +4,7 @@
 # Plays the whole trip (tests/scripts/trip_play.txt) in a real window under Xvfb at three window
 # sizes at once, each on a screen that makes the game open its window at that size: 614 x 921,
 # 720 x 1080 and 864 x 1296. Prints window_driver's report for each: per scene p50, p99, worst
-# frame and peak resident memory, each switch and the worst frame around it, and the whole run's
+# frame, peak resident memory and the pixels prepared per drawn frame, each switch and the worst frame around it, and the whole run's
 # peak with what its highest sample held. A fourth run
 # alongside resizes the window in the map, the spa and the cookout and prints the worst frame of
 # the two seconds after each.

@@ -6,7 +6,7 @@
 // its own beyond --script, and the window sizes asked for with --resize-at SECONDS:WxH (given
 // before the game's options, as often as wanted), after each of which it prints the worst frame
 // of the next two seconds. Memory is sampled after every loop: each scene's peak, and what the
-// whole run's peak was made of.
+// whole run's peak was made of; and per scene the pixels the renderer prepared per drawn frame.
 #include <SDL.h>
 #include <malloc.h>
 #include <sys/resource.h>
@@ -43,8 +43,9 @@ struct Recorder {
         double drawn = 0;           // when the frame was built, before it went to SDL (0: none)
         int steps = 0;
         bool drew = false;
-        long shown = -1;  // index into scenes of the scene the loop's frame showed
-        double game = 0;  // engine seconds after the loop's steps
+        long shown = -1;      // index into scenes of the scene the loop's frame showed
+        double game = 0;      // engine seconds after the loop's steps
+        size_t prepared = 0;  // pixels the renderer prepared for the loop's frame
         double ms() const { return (end - start) * 1000.0; }
     };
     struct SceneStart {
@@ -155,24 +156,28 @@ void printReport(const Recorder& rec, const char* rendererName, eng::Size frame)
             b.wall - a.wall, b.game - a.game, ((b.wall - a.wall) - (b.game - a.game)) * 1000.0,
             kStep * 1000.0);
     }
-    std::printf("%-30s %6s %6s %8s %8s %8s %7s %7s\n", "frames while shown", "loops", "drawn",
-                "p50 ms", "p99 ms", "worst ms", "at s", "peak MB");
+    std::printf("%-30s %6s %6s %8s %8s %8s %7s %7s %9s\n", "frames while shown", "loops", "drawn",
+                "p50 ms", "p99 ms", "worst ms", "at s", "peak MB", "prep Kpx");
     std::vector<double> all;
     for (size_t s = 0; s < rec.scenes.size(); ++s) {
         std::vector<double> work;
         int drawn = 0;
+        size_t prepared = 0;
         const Recorder::Loop* worst = nullptr;
         for (const auto& l : rec.loops) {
             if (l.shown != static_cast<long>(s)) continue;
             work.push_back(l.ms());
             drawn += l.drew;
+            prepared += l.prepared;
             if (!worst || l.ms() > worst->ms()) worst = &l;
         }
         if (work.empty()) continue;
         all.insert(all.end(), work.begin(), work.end());
-        std::printf("%-30s %6zu %6d %8.2f %8.2f %8.2f %7.3f %7.1f\n", rec.scenes[s].name.c_str(),
-                    work.size(), drawn, percentile(work, 0.5), percentile(work, 0.99), worst->ms(),
-                    worst->game, s < rec.scenePeak.size() ? mb(rec.scenePeak[s]) : 0.0);
+        std::printf("%-30s %6zu %6d %8.2f %8.2f %8.2f %7.3f %7.1f %9.1f\n",
+                    rec.scenes[s].name.c_str(), work.size(), drawn, percentile(work, 0.5),
+                    percentile(work, 0.99), worst->ms(), worst->game,
+                    s < rec.scenePeak.size() ? mb(rec.scenePeak[s]) : 0.0,
+                    drawn > 0 ? static_cast<double>(prepared) / drawn / 1000.0 : 0.0);
     }
     // Where a loop's time goes: stepping and building the frame, then SDL drawing and showing it.
     std::vector<double> build, show;
@@ -269,6 +274,7 @@ int main(int argc, char** argv) {
             loop.end = steady.now();
             loop.steps = static_cast<int>(running->frames() - stepsBefore);
             loop.drew = running->framesDrawn() != drawnBefore;
+            if (loop.drew) loop.prepared = running->renderer().lastFrame().preparedPixels;
             loop.shown = rec.indexOf(running->shownScene());
             loop.game = running->time();
             if (loop.steps > 0 && loop.shown >= 0 && rec.scenes[loop.shown].firstShown < 0)

@@ -12,6 +12,7 @@
 #include <cassert>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 
 #include "audio.h"
 #include "events.h"
@@ -101,6 +102,21 @@ float pictureScaleOf(const Files& files) {
         return kDefault;
     }
     return static_cast<float>(scale);
+}
+
+// The names of the JSON files in the search paths' folders ("Level1.json"), the first of a name.
+std::vector<std::string> jsonFilesIn(const Files& files) {
+    std::vector<std::string> names;
+    for (const std::string& folder : files.searchPaths()) {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+            std::string name = entry.path().filename().string();
+            if (!name.ends_with(".json") || !entry.is_regular_file(ec)) continue;
+            if (std::find(names.begin(), names.end(), name) == names.end())
+                names.push_back(std::move(name));
+        }
+    }
+    return names;
 }
 
 }  // namespace
@@ -454,6 +470,11 @@ int Engine::run() {
     // Tests that play a long script in a window run its clock faster; the steps stay the same.
     if (const double speed = testClockSpeed(std::getenv("BM_TEST_CLOCK_SPEED")); speed != 1)
         clock = fasterWallClock(std::move(clock), speed);
+#ifndef __EMSCRIPTEN__
+    // A window parses the scene files ahead on a thread: a tap that builds a big scene (the
+    // classroom's file is 150 KB) does not parse it in its frame.
+    if (window_) scenes_->parseAhead(jsonFilesIn(*files_));
+#endif
     FramePacer pacer(frameInterval_);
     while (!ended_) {
         if (pacer.step() != frameInterval_) pacer = FramePacer(frameInterval_);

@@ -192,8 +192,9 @@ bool snapToTexels(Vec2 (&c)[4], const Vec2 (&uv)[4], int texW, int texH) {
 
 // Pictures drawn at a shape other than their own (turned, or scaled past the pixel) or tinted,
 // prepared once at that shape and colour so that SDL's software renderer copies them instead of
-// running its triangle filler, scaler or colour-modulating blit at every frame. Shapes are kept to
-// half a pixel; an upright shape is prepared only once it is drawn in two frames running (an
+// running its triangle filler, scaler or colour-modulating blit at every frame. Upright shapes are
+// kept to half a pixel, turned ones to a pixel at their corners (a swaying piece comes back to the
+// same few turns); an upright shape is prepared only once it is drawn in two frames running (an
 // animation scaling it every frame never pays), a turned one at once; a few per frame, within a
 // byte budget, the least recently drawn let go first.
 class PreparedPictures {
@@ -217,6 +218,11 @@ public:
         evict();
     }
     size_t bytes() const { return bytes_; }
+    // Output pixels a design unit: a turn may be rounded by as much more, as seen at the design
+    // size (never less than there).
+    void setPixelScale(float scale) { turnScale_ = std::max(1.0f, scale); }
+    // Pixels prepared since the frame began.
+    size_t madePixels() const { return madePixels_; }
 
     // Starts a frame: what was asked for in the last one may be prepared in this one.
     void beginFrame() {
@@ -232,9 +238,12 @@ public:
     // this colour (tint and opacity, drawn white), or nothing: then the quad is drawn as it is.
     const Picture* find(SDL_Renderer* renderer, const Texture& source, const Vec2 (&c)[4],
                         const Vec2 (&uv)[4], Color4B colour) {
-        const auto half = [](float v) { return static_cast<int32_t>(std::lround(v * 2)); };
         const Vec2 e1 = c[1] - c[0], e3 = c[3] - c[0];
-        Key key{source.uploadId(), {half(e1.x), half(e1.y), half(e3.x), half(e3.y)}, {}, colour};
+        // Upright where its edges' half pixels are.
+        const bool turned = std::lround(e1.y * 2) != 0 || std::lround(e3.x * 2) != 0;
+        Key key = turned && reachOf(e1, e3) >= kTurnsFrom ? turnedKey(e1, e3) : halfKey(e1, e3);
+        key.picture = source.uploadId();
+        key.colour = colour;
         for (int i = 0; i < 4; ++i) key.uv[i] = uv[i];
         if (auto it = index_.find(key); it != index_.end()) {
             lru_.splice(lru_.begin(), lru_, it->second);
@@ -251,10 +260,10 @@ public:
         // and small shapes (sparks, confetti) cost little either way. A big turned one is
         // prepared at once: SDL's triangle filler costs several times more than preparing and
         // copying it, even for a shape drawn only once (a swaying figure's pieces).
-        const bool turned = key.edges[1] != 0 || key.edges[2] != 0;
-        const bool atOnce = turned && boxPixels(key) >= kAtOncePixels;
+        const auto [q1, q3] = edgesOf(key);
+        const bool atOnce = turned && boxPixels(q1, q3) >= kAtOncePixels;
         if (!atOnce && run < 2) return nullptr;
-        Entry entry{key, make(renderer, source, key, turned, run), frame_};
+        Entry entry{key, make(renderer, source, key, q1, q3, turned, run), frame_};
         if (!entry.picture.texture) return nullptr;
         bytes_ += size_t(entry.picture.w) * entry.picture.h * 4;
         lru_.push_front(entry);
@@ -263,13 +272,22 @@ public:
     }
 
 private:
+    // A shape: the two edges from the first corner, kept in half pixels. A big turned one is
+    // kept as its turn instead, a whole number of steps, and its edges
+    // turned back by it in quarter pixels: a piece swaying at one size comes back to the same
+    // few shapes, each drawn within a pixel of where the quad's corners fall.
     struct Key {
-        uint64_t picture;
-        int32_t edges[4];  // the two edges from the first corner, in half pixels
+        uint64_t picture = 0;
+        int32_t edges[4] = {};  // in half pixels; by its turn: turned back, quarter pixels
+        int32_t quarters = 0;   // quarter turns, then
+        int32_t turn = 0;       // steps of turnStep(shift) radians
+        int32_t shift = 0;      // 0: not kept by its turn
         Vec2 uv[4];
         Color4B colour;
         bool operator==(const Key& o) const {
-            if (picture != o.picture || !std::equal(edges, edges + 4, o.edges)) return false;
+            if (picture != o.picture || !std::equal(edges, edges + 4, o.edges) ||
+                quarters != o.quarters || turn != o.turn || shift != o.shift)
+                return false;
             if (colour.r != o.colour.r || colour.g != o.colour.g || colour.b != o.colour.b ||
                 colour.a != o.colour.a)
                 return false;
@@ -285,6 +303,8 @@ private:
                 h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
             };
             for (int32_t e : k.edges) mix(std::hash<int32_t>{}(e));
+            mix(std::hash<int32_t>{}(k.quarters)), mix(std::hash<int32_t>{}(k.turn));
+            mix(std::hash<int32_t>{}(k.shift));
             for (const Vec2& v : k.uv) mix(std::hash<float>{}(v.x)), mix(std::hash<float>{}(v.y));
             mix((uint32_t(k.colour.r) << 24) | (uint32_t(k.colour.g) << 16) |
                 (uint32_t(k.colour.b) << 8) | k.colour.a);
@@ -311,12 +331,73 @@ private:
     // A turned shape of at least this many pixels is prepared at its first frame.
     static constexpr size_t kAtOncePixels = 64 * 64;
 
+    // How far a turned shape's corners may lie from the quad's: rounding its turn moves the far
+    // corner by up to this, and its edges' quarter pixels by up to 0.3 pixels more.
+    static constexpr float kTurnPixels = 0.7f;
+    // Turn steps are 2^(-shift / kStepsAnOctave) radians: a shape's size picks its step, and
+    // nearby sizes (a piece breathing as it sways) pick the same one.
+    static constexpr int kStepsAnOctave = 8;
+    static double turnStep(int shift) { return std::exp2(-double(shift) / kStepsAnOctave); }
+    static constexpr double kQuarterTurn = 1.5707963267948966;
+
+    // Pixels from the first corner to the farthest beyond which a turned shape is kept by its
+    // turn: a smaller one is kept to half a pixel, where a pixel would show (and it costs little).
+    static constexpr float kTurnsFrom = 64;
+
+    static float reachOf(Vec2 e1, Vec2 e3) {
+        return std::max(
+            {std::hypot(e1.x, e1.y), std::hypot(e3.x, e3.y), std::hypot(e1.x + e3.x, e1.y + e3.y)});
+    }
+
+    static Key halfKey(Vec2 e1, Vec2 e3) {
+        const auto half = [](float v) { return static_cast<int32_t>(std::lround(v * 2)); };
+        Key key;
+        key.edges[0] = half(e1.x), key.edges[1] = half(e1.y);
+        key.edges[2] = half(e3.x), key.edges[3] = half(e3.y);
+        return key;
+    }
+
+    Key turnedKey(Vec2 e1, Vec2 e3) const {
+        const auto quarter = [](float v) { return static_cast<int32_t>(std::lround(v * 4)); };
+        const float reach = reachOf(e1, e3);
+        // The coarsest step of a power of two radians that moves the far corner by at most
+        // kTurnPixels when the turn is rounded to it: a sway's nearby angles share a shape.
+        const int shift = std::clamp(
+            static_cast<int>(
+                std::ceil(kStepsAnOctave * std::log2(reach / (2 * kTurnPixels * turnScale_)))),
+            1, 30 * kStepsAnOctave);
+        const double step = turnStep(shift);
+        // Counted from the nearest quarter turn, so that quarter turns stay exact.
+        const double angle = std::atan2(double(e1.y), double(e1.x));
+        const double quarters = std::round(angle / kQuarterTurn);
+        Key key;
+        key.shift = shift;
+        key.quarters = static_cast<int32_t>(quarters);
+        key.turn = static_cast<int32_t>(std::lround((angle - quarters * kQuarterTurn) / step));
+        const float c = float(std::cos(angle)), s = float(std::sin(angle));
+        const auto back = [&](Vec2 e) { return Vec2{c * e.x + s * e.y, c * e.y - s * e.x}; };
+        const Vec2 b1 = back(e1), b3 = back(e3);
+        key.edges[0] = quarter(b1.x), key.edges[1] = quarter(b1.y);
+        key.edges[2] = quarter(b3.x), key.edges[3] = quarter(b3.y);
+        return key;
+    }
+
+    // The edges (pixels) of the shape a key names.
+    static std::pair<Vec2, Vec2> edgesOf(const Key& key) {
+        if (key.shift == 0)
+            return {Vec2{key.edges[0] / 2.0f, key.edges[1] / 2.0f},
+                    Vec2{key.edges[2] / 2.0f, key.edges[3] / 2.0f}};
+        const double angle = key.quarters * kQuarterTurn + key.turn * turnStep(key.shift);
+        const float c = float(std::cos(angle)), s = float(std::sin(angle));
+        const auto turn = [&](float x, float y) { return Vec2{c * x - s * y, s * x + c * y}; };
+        return {turn(key.edges[0] / 4.0f, key.edges[1] / 4.0f),
+                turn(key.edges[2] / 4.0f, key.edges[3] / 4.0f)};
+    }
+
     // The pixels of the box a shape's picture takes.
-    static size_t boxPixels(const Key& key) {
-        const auto side = [](int32_t a, int32_t b) {
-            return size_t((std::abs(a) + std::abs(b) + 1) / 2);  // half pixels to pixels
-        };
-        return side(key.edges[0], key.edges[2]) * side(key.edges[1], key.edges[3]);
+    static size_t boxPixels(Vec2 e1, Vec2 e3) {
+        const auto side = [](float a, float b) { return size_t(std::abs(a) + std::abs(b) + 0.5f); };
+        return side(e1.x, e3.x) * side(e1.y, e3.y);
     }
     static constexpr size_t kOnScreenBudgets = 4;
 
@@ -335,14 +416,12 @@ private:
 
     // Samples the source at each pixel centre of the quad's box, straight alpha weighting the
     // four nearest texels as the picture loader does when it shrinks.
-    Picture make(SDL_Renderer* renderer, const Texture& source, const Key& key, bool turned,
-                 int run) {
+    Picture make(SDL_Renderer* renderer, const Texture& source, const Key& key, Vec2 e1, Vec2 e3,
+                 bool turned, int run) {
         int pitch = 0;
         const uint8_t* src = source.pixels(pitch);
         const int tw = source.uploadedWidth(), th = source.uploadedHeight();
         if (!src || tw <= 0 || th <= 0) return {};
-        const Vec2 e1{key.edges[0] / 2.0f, key.edges[1] / 2.0f};
-        const Vec2 e3{key.edges[2] / 2.0f, key.edges[3] / 2.0f};
         const float det = e1.x * e3.y - e1.y * e3.x;
         if (std::abs(det) < 1) return {};
         const float minX = std::min({0.0f, e1.x, e3.x, e1.x + e3.x});
@@ -472,7 +551,8 @@ private:
     };
     std::vector<Asked> asked_, askedBefore_;
     size_t bytes_ = 0;
-    size_t budget_ = 8u << 20;
+    size_t budget_ = 32u << 20;
+    float turnScale_ = 1;
     size_t madePixels_ = 0;
     uint64_t frame_ = 0;
     uint64_t made_ = 0;
@@ -497,7 +577,10 @@ Renderer::Renderer(SDL_Renderer* renderer) : renderer_(renderer) {
     vertices_.reserve(4 * 256);
     indices_.reserve(6 * 256);
     quads_.reserve(256);
-    if (software_) prepared_ = std::make_unique<PreparedPictures>();
+    if (software_) {
+        prepared_ = std::make_unique<PreparedPictures>();
+        prepared_->setPixelScale(box_.scale);
+    }
 }
 
 Renderer::~Renderer() = default;
@@ -509,6 +592,7 @@ void Renderer::setView(Size framePixels, Size designSize) {
     box_ = letterboxFor(framePixels, designSize);
     const float s = box_.scale;
     view_ = {s, 0, 0, -s, box_.origin.x, box_.origin.y + box_.size.height};
+    if (prepared_) prepared_->setPixelScale(s);
 }
 
 void Renderer::beginFrame(Color4B clear) {
@@ -863,6 +947,7 @@ bool Renderer::endFrame() {
         indices_.clear();
     }
     current_.submitted = send;
+    if (prepared_) current_.preparedPixels = prepared_->madePixels();
     last_ = current_;
     current_ = {};
     return send;

@@ -43,13 +43,14 @@ enum class Blend { Normal, Additive, Opaque };
 class Renderer {
 public:
     struct FrameStats {
-        int drawCalls = 0;        // SDL_RenderGeometry calls
-        int textureSwitches = 0;  // texture changes between consecutive quads
-        int quads = 0;            // quads asked for, fills included
-        int hidden = 0;           // of them, left out: wholly under an opaque quad drawn later
-        int prepared = 0;         // of them, drawn from a picture prepared at their shape
-        bool submitted = false;   // false: the same as the frame before, left as it was
-        bool cleared = false;     // the output cleared first: no opaque quad covered it all
+        int drawCalls = 0;          // SDL_RenderGeometry calls
+        int textureSwitches = 0;    // texture changes between consecutive quads
+        int quads = 0;              // quads asked for, fills included
+        int hidden = 0;             // of them, left out: wholly under an opaque quad drawn later
+        int prepared = 0;           // of them, drawn from a picture prepared at their shape
+        size_t preparedPixels = 0;  // pixels of the pictures prepared for this frame
+        bool submitted = false;     // false: the same as the frame before, left as it was
+        bool cleared = false;       // the output cleared first: no opaque quad covered it all
     };
 
     // Draws on `renderer`, which must outlive this object (not owned).
@@ -107,8 +108,9 @@ public:
     // The quads of the last frame closed by endFrame, hidden ones left out.
     std::vector<SentQuad> lastQuads() const;
 
-    // Bytes the prepared pictures may hold; the least recently drawn go first past it, but never
-    // those drawn in this frame or the last, which may hold up to four times the budget.
+    // Bytes the prepared pictures may hold (32 MB unless set); the least recently drawn go first
+    // past it, but never those drawn in this frame or the last, which may hold up to four times
+    // the budget.
     void setPreparedBudget(size_t bytes);
     size_t preparedBytes() const;
 

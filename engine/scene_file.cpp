@@ -6,10 +6,14 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cassert>
 #include <cmath>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <unordered_map>
 
 #include "engine.h"
@@ -152,9 +156,17 @@ std::string_view nameOf(const NodeData& d) {
 // Reads one file's JSON into SceneFileData; every complaint is one log line naming the file.
 class Parser {
 public:
-    explicit Parser(const std::string& fileName) : fileName_(fileName) {}
+    // Complaints go to the log, or with `lines` into it (a parse off the main thread).
+    explicit Parser(const std::string& fileName, std::vector<std::string>* lines = nullptr)
+        : fileName_(fileName), lines_(lines) {}
 
-    void warn(const std::string& what) const { logLine("SCENE: " + fileName_ + ": " + what); }
+    void warn(const std::string& what) const {
+        std::string line = "SCENE: " + fileName_ + ": " + what;
+        if (lines_)
+            lines_->push_back(std::move(line));
+        else
+            logLine(line);
+    }
 
     // Appends the node and its subtree to out.nodes; returns its index.
     uint32_t node(const json_t* j, const std::string& path, SceneFileData& out);
@@ -199,6 +211,7 @@ private:
                                    const std::string& where) const;
 
     const std::string& fileName_;
+    std::vector<std::string>* lines_;
 };
 
 uint32_t Parser::node(const json_t* j, const std::string& path, SceneFileData& out) {
@@ -535,13 +548,22 @@ std::shared_ptr<TimelineData> Parser::timeline(const json_t* j, const SceneFileD
     return t;
 }
 
-// The parsed file, or null when it is malformed or is no scene file (logged).
+// The parsed file, or null when it is malformed or is no scene file (logged). With `lines`, its
+// warnings go there instead, and a file that is not read logs nothing.
 std::shared_ptr<SceneFileData> parseScene(const std::string& fileName, const std::string& key,
-                                          std::string_view bytes, std::string_view context) {
+                                          std::string_view bytes, std::string_view context,
+                                          std::vector<std::string>* lines = nullptr) {
     if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);  // an editor's byte-order mark
     json_error_t error;
     JsonPtr doc(json_loadb(bytes.data(), bytes.size(), 0, &error));
     const std::string tail(context);
+    if (lines) {
+        const json_t* root = doc ? json_object_get(doc.get(), "root") : nullptr;
+        const json_t* format = doc ? json_object_get(doc.get(), "format") : nullptr;
+        if (!json_is_object(root) ||
+            (format && !(json_is_integer(format) && json_integer_value(format) == 1)))
+            return nullptr;
+    }
     if (!doc) {
         logLine("SCENE: " + fileName + ":" + std::to_string(error.line) + ":" +
                 std::to_string(error.column) + ": " + error.text + tail);
@@ -560,7 +582,7 @@ std::shared_ptr<SceneFileData> parseScene(const std::string& fileName, const std
     auto data = std::make_shared<SceneFileData>();
     data->fileName = fileName;
     data->fileKey = key;
-    Parser parser(fileName);
+    Parser parser(fileName, lines);
     const json_t* rootName = json_object_get(root, "name");
     parser.node(root, json_is_string(rootName) ? json_string_value(rootName) : "", *data);
     data->timeline = parser.timeline(json_object_get(doc.get(), "timeline"), *data);
@@ -594,12 +616,74 @@ SceneReader::SceneReader(const Files& files, TextureCache& textures, SceneReader
 SceneReader::SceneReader(Engine& engine, SceneReaderOptions options)
     : SceneReader(engine.files(), engine.textures(), std::move(options)) {}
 
+// Files parsed on a thread of the reader's own, each result waiting for its first load.
+struct SceneReader::Ahead {
+    struct Result {
+        std::shared_ptr<SceneFileData> data;  // null: not read; parsed again where loaded
+        std::vector<std::string> lines;       // its warnings, logged at that load
+        bool done = false;
+    };
+    std::mutex mutex;
+    std::condition_variable parsed;
+    std::unordered_map<std::string, Result> results;  // every name given, from the start
+    std::atomic<bool> stop{false};
+    std::thread thread;
+
+    ~Ahead() {
+        stop = true;
+        if (thread.joinable()) thread.join();
+    }
+};
+
 SceneReader::~SceneReader() = default;
+
+void SceneReader::parseAhead(const std::vector<std::string>& fileNames) {
+    if (ahead_) return;
+    auto ahead = std::make_unique<Ahead>();
+    std::vector<std::string> names;
+    for (const std::string& name : fileNames) {
+        const std::string fileName = jsonName(name);
+        if (cache_.count(fileName) || !ahead->results.emplace(fileName, Ahead::Result{}).second)
+            continue;
+        names.push_back(fileName);
+    }
+    Ahead* a = ahead.get();
+    a->thread = std::thread([a, names = std::move(names), &files = files_] {
+        for (const std::string& fileName : names) {
+            if (a->stop) break;
+            Ahead::Result r;
+            const std::optional<std::string> path = files.fullPath(fileName);
+            const std::optional<std::string> bytes = path ? files.readFile(*path) : std::nullopt;
+            if (bytes) r.data = parseScene(fileName, *path, *bytes, {}, &r.lines);
+            r.done = true;
+            std::lock_guard<std::mutex> lock(a->mutex);
+            a->results[fileName] = std::move(r);
+            a->parsed.notify_all();
+        }
+    });
+    ahead_ = std::move(ahead);
+}
+
+std::shared_ptr<const SceneFileData> SceneReader::parsedAhead(const std::string& fileName) {
+    if (!ahead_) return nullptr;
+    std::unique_lock<std::mutex> lock(ahead_->mutex);
+    auto it = ahead_->results.find(fileName);
+    if (it == ahead_->results.end()) return nullptr;
+    ahead_->parsed.wait(lock, [&] { return it->second.done || ahead_->stop; });
+    Ahead::Result r = std::move(it->second);
+    ahead_->results.erase(it);
+    lock.unlock();
+    if (!r.data) return nullptr;
+    for (const std::string& line : r.lines) logLine(line);
+    cache_.emplace(fileName, r.data);
+    return r.data;
+}
 
 std::shared_ptr<const SceneFileData> SceneReader::parsed(std::string_view baseName,
                                                          std::string_view context) {
     std::string fileName = jsonName(baseName);
     if (auto it = cache_.find(fileName); it != cache_.end()) return it->second;
+    if (auto data = parsedAhead(fileName)) return data;
     const std::optional<std::string> path = files_.fullPath(fileName);
     if (!path) {
         // Not kept: a file may still arrive (a download), as the file look-up allows.

@@ -69,11 +69,18 @@ public:
     void prefetch(std::string_view baseName);
     // Number of file names parsed and kept (malformed ones included).
     size_t cachedFiles() const { return cache_.size(); }
+    // Parses these files ("Level1.json"; names not yet parsed) on a thread of the reader's own,
+    // so that the first load of each finds it parsed, or waits for the rest of its parse; what a
+    // file warns of is logged at that load, as without. Files that are no scene file or cannot
+    // be read are read again there. Once per reader; only where threads may run.
+    void parseAhead(const std::vector<std::string>& fileNames);
 
 private:
     // The parsed file, or null (logged; `context` is added to the line).
     std::shared_ptr<const SceneFileData> parsed(std::string_view baseName,
                                                 std::string_view context);
+    // The file parsed ahead (kept from now on, its warnings logged), or null if it was not.
+    std::shared_ptr<const SceneFileData> parsedAhead(const std::string& fileName);
     NodePtr instantiate(const SceneFileData& file, std::vector<const std::string*>& embedding);
     void prefetch(const SceneFileData& file, std::vector<const std::string*>& embedding);
     NodePtr build(const SceneFileData& file, const std::shared_ptr<SceneCopy>& copy, uint32_t index,
@@ -84,6 +91,8 @@ private:
     SceneReaderOptions options_;
     // Parsed by file name; a malformed file is kept as null so it is reported once.
     std::unordered_map<std::string, std::shared_ptr<const SceneFileData>> cache_;
+    struct Ahead;
+    std::unique_ptr<Ahead> ahead_;  // last: its thread ends before the rest goes
 };
 
 }  // namespace eng

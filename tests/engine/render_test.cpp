@@ -1057,6 +1057,51 @@ TEST_F(RenderTest, PreparedPicturesKeepToTheirBudgetLettingTheLeastRecentlyDrawn
     EXPECT_EQ(differing(grab(), withRoom, 0), 0);
 }
 
+TEST_F(RenderTest, ASwayComesBackToTheTurnsItPreparedWithinTheBudget) {
+    auto tex = quadrants(128);  // 181 pixels corner to corner
+    auto sprite = Sprite::create(tex);
+    sprite->setPosition(20, 30);
+    // One swing of a sway from -3 to 3 degrees and back, a frame each 0.05 degrees.
+    std::vector<float> swing;
+    for (int i = -60; i <= 60; ++i) swing.push_back(i * 0.05f);
+    for (int i = 59; i > -60; --i) swing.push_back(i * 0.05f);
+    // Frames of a swing that prepared a picture (one sprite: one shape at most a frame).
+    const auto swingOnce = [&] {
+        int preparing = 0;
+        for (float angle : swing) {
+            sprite->setRotation(angle);
+            drawFrame(*sprite);
+            preparing += renderer_->lastFrame().preparedPixels > 0;
+        }
+        return preparing;
+    };
+    const size_t biggest = 135 * 135 * 4;  // the picture turned by 3 degrees
+    // With room for them all: a turn for every pixel the far corner travels at most, 2 x 2.7
+    // degrees at 181 pixels (below 0.3 degrees the sprite is drawn upright), all kept.
+    renderer_->setPreparedBudget(1000 * biggest);
+    const int turns = swingOnce();
+    EXPECT_GT(turns, 2);
+    EXPECT_LE(turns, 18);
+    EXPECT_EQ(swingOnce(), 0);
+    // Too little room for them all: the turns kept stay kept, and each swing passes each of the
+    // others twice (on its way up and back), preparing it each time.
+    const struct {
+        size_t room;  // the budget, in the biggest turn's bytes
+        int kept;     // turns each swing finds kept once the sway has run a while, at least
+    } cases[] = {{7, 5}, {10, 8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("room for " + std::to_string(c.room));
+        renderer_->setPreparedBudget(0);
+        drawFrame(*Node::create());
+        drawFrame(*Node::create());
+        ASSERT_EQ(renderer_->preparedBytes(), 0u);
+        renderer_->setPreparedBudget(c.room * biggest);
+        swingOnce();
+        swingOnce();
+        EXPECT_LE(swingOnce(), 2 * (turns - c.kept));
+    }
+}
+
 TEST_F(RenderTest, PicturesOnScreenAreKeptPastTheBudgetUpToAFewTimesIt) {
     auto tex = quadrants(16);
     const auto one = [&] {

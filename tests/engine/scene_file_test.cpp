@@ -51,6 +51,14 @@ std::vector<std::string> childNames(const Node& n) {
     return names;
 }
 
+// The names of the test scene files ("Level1.json").
+std::vector<std::string> testSceneFiles() {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(fs::path(BM_TEST_DATA) / "scenes"))
+        names.push_back(e.path().filename().string());
+    return names;
+}
+
 // What the particle factory makes: a node that remembers its definition.
 struct FakeParticles : Node {
     std::string plist;
@@ -329,14 +337,54 @@ TEST_F(SceneFileTest, BadInputLogsOneLineAndLoadsSafely) {
     std::vector<const Case*> all;
     for (const Case& c : cases) all.push_back(&c);
     for (const Case& c : far) all.push_back(&c);
-    for (const Case* each : all) {
-        const Case& c = *each;
-        SCOPED_TRACE(c.what);
-        SceneReader reader(*files_, *textures_);
-        const auto logs = logsOf([&] { c.run(reader); });
-        ASSERT_EQ(logs.size(), 1u) << testing::PrintToString(logs);
-        EXPECT_NE(logs[0].find(c.expected), std::string::npos) << logs[0];
+    // Parsed ahead or not, the same line at the same load.
+    for (const bool ahead : {false, true}) {
+        for (const Case* each : all) {
+            const Case& c = *each;
+            SCOPED_TRACE(std::string(c.what) + (ahead ? ", parsed ahead" : ""));
+            SceneReader reader(*files_, *textures_);
+            if (ahead) reader.parseAhead(testSceneFiles());
+            const auto logs = logsOf([&] { c.run(reader); });
+            ASSERT_EQ(logs.size(), 1u) << testing::PrintToString(logs);
+            EXPECT_NE(logs[0].find(c.expected), std::string::npos) << logs[0];
+        }
     }
+}
+
+TEST_F(SceneFileTest, FilesParsedAheadLoadAsParsedAtTheirLoadAndLogNothingUntilThen) {
+    std::ofstream(root_ / "Settings.json") << R"({"volume": 3})";  // JSON, but no scene file
+    // Parsed in this order: the clean Level1 last, its load waiting for all the others.
+    std::vector<std::string> names = testSceneFiles();
+    std::erase(names, "Level1.json");
+    for (const char* more : {"Settings.json", "Gone.json", "Level1.json"}) names.push_back(more);
+    // Not loaded: nothing logged, even of the broken ones.
+    EXPECT_EQ(logsOf([&] {
+                  SceneReader reader(*files_, *textures_);
+                  reader.parseAhead(names);
+                  reader.load("Level1");
+              }),
+              std::vector<std::string>{});
+    // Loaded: the same trees as parsed at their load, each file parsed once.
+    const auto shape = [](const Node& root) {
+        std::string out;
+        const std::function<void(const Node&)> walk = [&](const Node& n) {
+            out += n.name() + "@" + std::to_string(n.position().x) + "," +
+                   std::to_string(n.position().y) + "(";
+            for (const auto& c : n.children()) walk(*c);
+            out += ")";
+        };
+        walk(root);
+        return out;
+    };
+    SceneReader ahead(*files_, *textures_), plain(*files_, *textures_);
+    ahead.parseAhead(names);
+    for (const char* file : {"Level1", "Anim", "Item", "Twice"}) {
+        SCOPED_TRACE(file);
+        const std::string expected = shape(*plain.load(file));
+        EXPECT_GT(expected.size(), std::string(file).size() + 8);  // a tree, not a stand-in
+        EXPECT_EQ(shape(*ahead.load(file)), expected);
+    }
+    EXPECT_EQ(ahead.cachedFiles(), plain.cachedFiles());
 }
 
 TEST_F(SceneFileTest, MalformedFileIsReportedOncePerReader) {
