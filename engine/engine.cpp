@@ -104,6 +104,7 @@ float pictureScaleOf(const Files& files) {
     return static_cast<float>(scale);
 }
 
+#ifndef __EMSCRIPTEN__
 // The names of the JSON files in the search paths' folders ("Level1.json"), the first of a name.
 std::vector<std::string> jsonFilesIn(const Files& files) {
     std::vector<std::string> names;
@@ -118,6 +119,7 @@ std::vector<std::string> jsonFilesIn(const Files& files) {
     }
     return names;
 }
+#endif
 
 }  // namespace
 
