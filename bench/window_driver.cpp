@@ -6,7 +6,11 @@
 // its own beyond --script, and the window sizes asked for with --resize-at SECONDS:WxH (given
 // before the game's options, as often as wanted), after each of which it prints the worst frame
 // of the next two seconds. Memory is sampled after every loop: each scene's peak, and what the
-// whole run's peak was made of; and per scene the pixels the renderer prepared per drawn frame.
+// whole run's peak was made of; and per scene the pixels the renderer prepared per drawn frame,
+// the p99 of building a frame and of SDL drawing and showing it, and the share of the output's
+// pixels drawn (a frame drawn again in parts draws fewer). With --check-shown N (given first)
+// every Nth frame drawn is read back from the X server and compared with what the game drew:
+// the window must show every pixel of it, whichever parts were sent.
 #include <SDL.h>
 #include <malloc.h>
 #include <sys/resource.h>
@@ -31,6 +35,12 @@
 #include "script.h"
 #include "texture.h"
 #include "trace.h"
+// Last: X11's macros (None, Status, ...) would clash with names above.
+#include <SDL_syswm.h>
+#ifdef BM_X11_CHECK
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#endif
 
 namespace {
 
@@ -46,6 +56,7 @@ struct Recorder {
         long shown = -1;      // index into scenes of the scene the loop's frame showed
         double game = 0;      // engine seconds after the loop's steps
         size_t prepared = 0;  // pixels the renderer prepared for the loop's frame
+        size_t redrawn = 0, framePixels = 0;  // pixels drawn of the output's
         double ms() const { return (end - start) * 1000.0; }
     };
     struct SceneStart {
@@ -156,28 +167,38 @@ void printReport(const Recorder& rec, const char* rendererName, eng::Size frame)
             b.wall - a.wall, b.game - a.game, ((b.wall - a.wall) - (b.game - a.game)) * 1000.0,
             kStep * 1000.0);
     }
-    std::printf("%-30s %6s %6s %8s %8s %8s %7s %7s %9s\n", "frames while shown", "loops", "drawn",
-                "p50 ms", "p99 ms", "worst ms", "at s", "peak MB", "prep Kpx");
+    std::printf("%-30s %6s %6s %8s %8s %8s %7s %7s %9s %8s %8s %7s\n", "frames while shown",
+                "loops", "drawn", "p50 ms", "p99 ms", "worst ms", "at s", "peak MB", "prep Kpx",
+                "build99", "show99", "redrawn");
     std::vector<double> all;
     for (size_t s = 0; s < rec.scenes.size(); ++s) {
-        std::vector<double> work;
+        std::vector<double> work, build, show;
         int drawn = 0;
-        size_t prepared = 0;
+        size_t prepared = 0, redrawn = 0, frame = 0;
         const Recorder::Loop* worst = nullptr;
         for (const auto& l : rec.loops) {
             if (l.shown != static_cast<long>(s)) continue;
             work.push_back(l.ms());
             drawn += l.drew;
             prepared += l.prepared;
+            redrawn += l.redrawn;
+            frame += l.drew ? l.framePixels : 0;
+            if (l.drawn > 0) {
+                build.push_back((l.drawn - l.start) * 1000.0);
+                show.push_back((l.end - l.drawn) * 1000.0);
+            }
             if (!worst || l.ms() > worst->ms()) worst = &l;
         }
         if (work.empty()) continue;
         all.insert(all.end(), work.begin(), work.end());
-        std::printf("%-30s %6zu %6d %8.2f %8.2f %8.2f %7.3f %7.1f %9.1f\n",
-                    rec.scenes[s].name.c_str(), work.size(), drawn, percentile(work, 0.5),
-                    percentile(work, 0.99), worst->ms(), worst->game,
-                    s < rec.scenePeak.size() ? mb(rec.scenePeak[s]) : 0.0,
-                    drawn > 0 ? static_cast<double>(prepared) / drawn / 1000.0 : 0.0);
+        std::printf(
+            "%-30s %6zu %6d %8.2f %8.2f %8.2f %7.3f %7.1f %9.1f %8.2f %8.2f %6.0f%%\n",
+            rec.scenes[s].name.c_str(), work.size(), drawn, percentile(work, 0.5),
+            percentile(work, 0.99), worst->ms(), worst->game,
+            s < rec.scenePeak.size() ? mb(rec.scenePeak[s]) : 0.0,
+            drawn > 0 ? static_cast<double>(prepared) / drawn / 1000.0 : 0.0,
+            percentile(build, 0.99), percentile(show, 0.99),
+            frame > 0 ? 100.0 * static_cast<double>(redrawn) / static_cast<double>(frame) : 0.0);
     }
     // Where a loop's time goes: stepping and building the frame, then SDL drawing and showing it.
     std::vector<double> build, show;
@@ -215,8 +236,60 @@ struct Resize {
     int w = 0, h = 0;
 };
 
+// What the X server showed of the window against the window surface the game drew on.
+struct ShownCheck {
+    int every = 0;  // 0: no check
+    long frames = 0, checked = 0, differing = 0, unread = 0;
+
+    void after(SDL_Window* window) {
+        if (every <= 0 || ++frames % every != 0) return;
+#ifdef BM_X11_CHECK
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        SDL_Surface* surface = SDL_GetWindowSurface(window);
+        if (!surface || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 ||
+            surface->format->BytesPerPixel != 4) {
+            ++unread;
+            return;
+        }
+        XImage* shown = XGetImage(info.info.x11.display, info.info.x11.window, 0, 0,
+                                  static_cast<unsigned>(surface->w),
+                                  static_cast<unsigned>(surface->h), AllPlanes, ZPixmap);
+        if (!shown || shown->bits_per_pixel != 32) {
+            if (shown) XDestroyImage(shown);
+            ++unread;
+            return;
+        }
+        ++checked;
+        for (int y = 0; y < surface->h; ++y) {
+            const auto* a = reinterpret_cast<const uint32_t*>(
+                static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch);
+            const auto* b =
+                reinterpret_cast<const uint32_t*>(shown->data + y * shown->bytes_per_line);
+            bool same = true;
+            for (int x = 0; x < surface->w && same; ++x) same = ((a[x] ^ b[x]) & 0xffffff) == 0;
+            if (!same) {
+                ++differing;
+                break;
+            }
+        }
+        XDestroyImage(shown);
+#else
+        (void)window;
+        ++unread;
+#endif
+    }
+};
+
 int main(int argc, char** argv) {
     std::vector<Resize> resizes;
+    ShownCheck check;
+    if (argc > 2 && std::string(argv[1]) == "--check-shown") {
+        check.every = std::atoi(argv[2]);
+        argv[2] = argv[0];
+        argv += 2;
+        argc -= 2;
+    }
     while (argc > 2 && std::string(argv[1]) == "--resize-at") {
         Resize r;
         if (std::sscanf(argv[2], "%lf:%dx%d", &r.at, &r.w, &r.h) != 3 || r.w <= 0 || r.h <= 0) {
@@ -274,12 +347,20 @@ int main(int argc, char** argv) {
             loop.end = steady.now();
             loop.steps = static_cast<int>(running->frames() - stepsBefore);
             loop.drew = running->framesDrawn() != drawnBefore;
-            if (loop.drew) loop.prepared = running->renderer().lastFrame().preparedPixels;
+            if (loop.drew) {
+                const auto stats = running->renderer().lastFrame();
+                const eng::Size frame = running->renderer().framePixels();
+                loop.prepared = stats.preparedPixels;
+                loop.redrawn = stats.redrawnPixels;
+                loop.framePixels =
+                    static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height);
+            }
             loop.shown = rec.indexOf(running->shownScene());
             loop.game = running->time();
             if (loop.steps > 0 && loop.shown >= 0 && rec.scenes[loop.shown].firstShown < 0)
                 rec.scenes[loop.shown].firstShown = static_cast<long>(rec.loops.size() - 1);
             sampleMemory(rec, *running, loop.shown);  // after the loop's end: not in its time
+            if (loop.drew) check.after(SDL_RenderGetWindow(running->renderer().sdl()));
             steady.sleepUntil(deadline);
         },
     };
@@ -334,6 +415,9 @@ int main(int argc, char** argv) {
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(engine.renderer().sdl(), &info);
     printReport(rec, info.name ? info.name : "?", engine.frameSize());
+    if (check.every > 0)
+        std::printf("shown frames checked: %ld, differing from what was drawn: %ld, unread: %ld\n",
+                    check.checked, check.differing, check.unread);
     for (size_t i = 0; i < resizedIn.size(); ++i) {
         // The window system answers a frame or two later: two seconds of loops from the ask.
         double worst = 0, until = rec.loops[resizedIn[i]].start + 2;

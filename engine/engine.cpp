@@ -427,9 +427,22 @@ void Engine::draw() {
         const bool ok = renderer_->savePng(shot.path);
         trace_->write("screenshot", {{"path", shot.path}, {"ok", ok}});
     }
-    if (window_ && sent) SDL_RenderPresent(sdlRenderer_);
+    if (window_ && sent) present();
     drawRequested_ = false;
     if (sent) ++drawn_;
+}
+
+void Engine::present() {
+    const std::vector<SDL_Rect>& rects = renderer_->redrawn();
+    if (rects.empty() || target_) {
+        SDL_RenderPresent(sdlRenderer_);
+        return;
+    }
+    // SDL's software renderer draws on the window's own surface, which keeps the last frame: the
+    // window system is sent only the rectangles drawn again.
+    SDL_RenderFlush(sdlRenderer_);
+    if (SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size())) != 0)
+        renderer_->invalidate();  // the surface went (a resize): the next frame goes whole
 }
 
 void Engine::captureScreen(std::string fileName,

@@ -167,6 +167,8 @@ private:
     void frameSizeChanged();
     void update(double dt);
     void draw();
+    // Shows the frame just sent in the window: only what was drawn again, where it can.
+    void present();
     void finishTransition();
     bool wantsDraw() const;
     Vec2 pixelFromWindow(int x, int y) const;

@@ -884,6 +884,245 @@ SDL_Rect Renderer::drawnArea() const {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
+namespace {
+
+// One quad as sent, to compare frames with.
+struct SentQuadRef {
+    SDL_Texture* texture;
+    int blend;
+    uint64_t picture;
+    const SDL_Vertex* v;  // four
+    bool operator==(const SentQuadRef& o) const {
+        return texture == o.texture && blend == o.blend && picture == o.picture &&
+               std::memcmp(v, o.v, 4 * sizeof(SDL_Vertex)) == 0;
+    }
+};
+
+// Every pixel a sent quad may touch, and a pixel more all round.
+SDL_Rect reachOf(const SDL_Vertex* v) {
+    float lx = v[0].position.x, hx = lx, ly = v[0].position.y, hy = ly;
+    for (int i = 1; i < 4; ++i) {
+        lx = std::min(lx, v[i].position.x), hx = std::max(hx, v[i].position.x);
+        ly = std::min(ly, v[i].position.y), hy = std::max(hy, v[i].position.y);
+    }
+    // Far off screen (or not finite) reaches everything: such a quad is not drawn in parts.
+    constexpr int kFar = 1 << 20;
+    if (!(lx > -float(kFar) && hx < float(kFar) && ly > -float(kFar) && hy < float(kFar)))
+        return {-kFar, -kFar, 2 * kFar, 2 * kFar};
+    const int x0 = static_cast<int>(std::floor(lx)) - 1, y0 = static_cast<int>(std::floor(ly)) - 1;
+    const int x1 = static_cast<int>(std::ceil(hx)) + 1, y1 = static_cast<int>(std::ceil(hy)) + 1;
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// SDL's software renderer draws most quads pixel by pixel the same whatever the clip: fills,
+// triangles, unscaled copies, and copies it scales into a picture of their own first (mirrored,
+// or reaching past the output). A scaled copy inside the output it scales within the clip, each
+// pixel sampled from where the clipped part maps: such a quad is drawn whole or not at all.
+bool drawnTheSameInParts(const SentQuadRef& q) {
+    if (!q.texture) return true;
+    const SDL_Vertex* v = q.v;
+    const bool upright =
+        (v[0].position.y == v[1].position.y && v[1].position.x == v[2].position.x &&
+         v[2].position.y == v[3].position.y && v[3].position.x == v[0].position.x) ||
+        (v[0].position.x == v[1].position.x && v[1].position.y == v[2].position.y &&
+         v[2].position.x == v[3].position.x && v[3].position.y == v[0].position.y);
+    if (!upright) return true;  // the triangle filler
+    int tw = 0, th = 0;
+    if (SDL_QueryTexture(q.texture, nullptr, nullptr, &tw, &th) != 0) return false;
+    const auto whole = [](float f) { return f == std::floor(f); };
+    for (int i = 0; i < 4; ++i)
+        if (!whole(v[i].position.x) || !whole(v[i].position.y)) return false;
+    const float w = std::abs(v[2].position.x - v[0].position.x);
+    const float h = std::abs(v[2].position.y - v[0].position.y);
+    const float sw = std::abs(v[2].tex_coord.x - v[0].tex_coord.x) * float(tw);
+    const float sh = std::abs(v[2].tex_coord.y - v[0].tex_coord.y) * float(th);
+    return std::abs(sw - w) < 1e-3f && std::abs(sh - h) < 1e-3f;
+}
+
+SDL_Rect unite(const SDL_Rect& a, const SDL_Rect& b) {
+    SDL_Rect out;
+    SDL_UnionRect(&a, &b, &out);
+    return out;
+}
+
+long long areaOf(const SDL_Rect& r) {
+    return static_cast<long long>(r.w) * r.h;
+}
+
+bool meets(const SDL_Rect& a, const SDL_Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+bool holds(const SDL_Rect& a, const SDL_Rect& b) {
+    return b.x >= a.x && b.y >= a.y && b.x + b.w <= a.x + a.w && b.y + b.h <= a.y + a.h;
+}
+
+}  // namespace
+
+bool Renderer::findRedrawn() {
+    redrawn_.clear();
+    // Rectangles a frame is drawn again in at most, and the share of the output beyond which it
+    // is drawn whole (each rectangle walks every batch; past half, a whole frame costs no more).
+    constexpr size_t kMaxRects = 6;
+    constexpr double kWholeShare = 0.5;
+    // Quads looked ahead for when the two frames part, to find where they meet again.
+    constexpr size_t kLookAhead = 16;
+    const auto list = [](const std::vector<Batch>& batches,
+                         const std::vector<SDL_Vertex>& vertices) {
+        std::vector<SentQuadRef> out;
+        out.reserve(vertices.size() / 4);
+        for (const Batch& b : batches)
+            for (int v = b.firstVertex; v < b.firstVertex + b.vertexCount; v += 4)
+                out.push_back({b.texture, b.blend, b.picture, vertices.data() + v});
+        return out;
+    };
+    const std::vector<SentQuadRef> before = list(lastBatches_, lastVertices_);
+    const std::vector<SentQuadRef> now = list(batches_, vertices_);
+    const SDL_Rect area = box_.bars ? drawnArea()
+                                    : SDL_Rect{0, 0, static_cast<int>(std::ceil(frame_.width)),
+                                               static_cast<int>(std::ceil(frame_.height))};
+    const long long whole = areaOf(area);
+    long long changed = 0;
+    // The rectangles grow by the reach of every quad drawn in one frame and not the other. What
+    // lies outside them is covered by the same quads in the same order in both frames: a common
+    // subsequence of the two lists, found walking both, is enough (the shortest is not needed).
+    const auto add = [&](const SDL_Rect& reach) {
+        SDL_Rect r;
+        if (!SDL_IntersectRect(&reach, &area, &r)) return true;
+        changed += areaOf(r);
+        if (changed > 2 * whole) return false;  // most of the frame moved: drawn whole
+        // Into the rectangle it grows least, if it meets one or there is no room for another.
+        size_t best = redrawn_.size();
+        long long growth = 0;
+        for (size_t i = 0; i < redrawn_.size(); ++i) {
+            const long long g = areaOf(unite(redrawn_[i], r)) - areaOf(redrawn_[i]);
+            if (meets(redrawn_[i], r) && (best == redrawn_.size() || g < growth))
+                best = i, growth = g;
+        }
+        if (best == redrawn_.size()) {
+            if (redrawn_.size() < kMaxRects) {
+                redrawn_.push_back(r);
+                return true;
+            }
+            for (size_t i = 0; i < redrawn_.size(); ++i) {
+                const long long g = areaOf(unite(redrawn_[i], r)) - areaOf(redrawn_[i]);
+                if (best == redrawn_.size() || g < growth) best = i, growth = g;
+            }
+        }
+        redrawn_[best] = unite(redrawn_[best], r);
+        return true;
+    };
+    size_t i = 0, j = 0;
+    while (i < before.size() || j < now.size()) {
+        if (i < before.size() && j < now.size() && before[i] == now[j]) {
+            ++i, ++j;
+            continue;
+        }
+        // Where does each side's next quad turn up on the other, a little further on?
+        size_t skipNow = kLookAhead + 1, skipBefore = kLookAhead + 1;
+        for (size_t k = 1; k <= kLookAhead && i < before.size() && j + k < now.size(); ++k)
+            if (now[j + k] == before[i]) {
+                skipNow = k;
+                break;
+            }
+        for (size_t k = 1; k <= kLookAhead && j < now.size() && i + k < before.size(); ++k)
+            if (before[i + k] == now[j]) {
+                skipBefore = k;
+                break;
+            }
+        size_t dropBefore = 1, dropNow = 1;  // neither: one quad each changed
+        if (skipNow <= kLookAhead && skipNow <= skipBefore)
+            dropBefore = 0, dropNow = skipNow;
+        else if (skipBefore <= kLookAhead)
+            dropBefore = skipBefore, dropNow = 0;
+        for (; dropBefore > 0 && i < before.size(); --dropBefore, ++i)
+            if (!add(reachOf(before[i].v))) return false;
+        for (; dropNow > 0 && j < now.size(); --dropNow, ++j)
+            if (!add(reachOf(now[j].v))) return false;
+    }
+    if (redrawn_.empty()) return false;  // the same frame: sameAsLast missed it
+    // A quad drawn only whole takes in every rectangle it reaches into, until none is cut.
+    for (bool cut = true; cut;) {
+        cut = false;
+        for (const SentQuadRef& q : now) {
+            SDL_Rect reach;
+            const SDL_Rect all = reachOf(q.v);
+            if (!SDL_IntersectRect(&all, &area, &reach)) continue;  // nothing of it drawn
+            bool inPart = false;
+            for (const SDL_Rect& r : redrawn_)
+                if (meets(r, reach) && !holds(r, reach)) inPart = true;
+            if (!inPart || drawnTheSameInParts(q)) continue;
+            SDL_Rect joined = reach;
+            std::vector<SDL_Rect> kept;
+            for (const SDL_Rect& r : redrawn_)
+                if (meets(r, reach))
+                    joined = unite(joined, r);
+                else
+                    kept.push_back(r);
+            kept.push_back(joined);
+            redrawn_.swap(kept);
+            cut = true;
+        }
+    }
+    // Rectangles that came to overlap are joined: no pixel is drawn twice.
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (size_t a = 0; a < redrawn_.size() && !joined; ++a)
+            for (size_t b = a + 1; b < redrawn_.size() && !joined; ++b)
+                if (meets(redrawn_[a], redrawn_[b])) {
+                    redrawn_[a] = unite(redrawn_[a], redrawn_[b]);
+                    redrawn_.erase(redrawn_.begin() + static_cast<long>(b));
+                    joined = true;
+                }
+    }
+    long long total = 0;
+    for (const SDL_Rect& r : redrawn_) total += areaOf(r);
+    return total <= whole * kWholeShare;
+}
+
+void Renderer::submitRedrawn() {
+    for (const SDL_Rect& r : redrawn_) {
+        SDL_RenderSetClipRect(renderer_, &r);
+        // The clear, within the rectangle (SDL's clear ignores the clip).
+        if (!coversArea_) {
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer_, clear_.r, clear_.g, clear_.b, clear_.a);
+            SDL_RenderFillRect(renderer_, &r);
+        }
+        for (const Batch& b : batches_) {
+            // Only the batch's quads that reach into the rectangle.
+            batchIndices_.clear();
+            for (int v = 0; v < b.vertexCount; v += 4) {
+                const SDL_Rect reach = reachOf(vertices_.data() + b.firstVertex + v);
+                if (!meets(reach, r)) continue;
+                for (int k : {0, 1, 3, 1, 2, 3}) batchIndices_.push_back(v + k);
+            }
+            if (batchIndices_.empty()) continue;
+            if (!b.texture)
+                SDL_SetRenderDrawBlendMode(renderer_, static_cast<SDL_BlendMode>(b.blend));
+            const bool special = b.texture && b.blend != SDL_BLENDMODE_BLEND;
+            if (special) SDL_SetTextureBlendMode(b.texture, static_cast<SDL_BlendMode>(b.blend));
+            SDL_RenderGeometry(renderer_, b.texture, vertices_.data() + b.firstVertex,
+                               b.vertexCount, batchIndices_.data(),
+                               static_cast<int>(batchIndices_.size()));
+            if (special) {
+                SDL_RenderFlush(renderer_);
+                SDL_SetTextureBlendMode(b.texture, SDL_BLENDMODE_BLEND);
+            }
+        }
+        // SDL queues draws: they must run while this rectangle clips them.
+        SDL_RenderFlush(renderer_);
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    current_.redrawnRects = static_cast<int>(redrawn_.size());
+    current_.redrawnPixels = 0;
+    for (const SDL_Rect& r : redrawn_) current_.redrawnPixels += size_t(r.w) * size_t(r.h);
+    cleared_ = false;
+    batches_.clear();
+    vertices_.clear();
+    indices_.clear();
+}
+
 void Renderer::submit() {
     if (cleared_) {
         // An opaque quad over the whole design area hides the clear: only the bars are filled.
@@ -933,13 +1172,25 @@ void Renderer::submit() {
 bool Renderer::endFrame() {
     flushQuads();
     const bool send = !sameAsLast();
+    // Drawn again only where it differs from the frame before, if the output holds that one
+    // whole (the frame before was kept and nothing of this one is sent yet).
+    redrawn_.clear();
+    const bool inParts = send && partialRedraw_ && software_ && lastValid_ && cleared_ &&
+                         !rawTexture_ && std::memcmp(&clear_, &lastClear_, sizeof clear_) == 0 &&
+                         findRedrawn();
+    if (!inParts) redrawn_.clear();
     // Keep this frame to compare the next one with; sending empties the lists.
     lastValid_ = cleared_ && !rawTexture_;
     lastClear_ = clear_;
     lastVertices_ = vertices_;
     lastBatches_ = batches_;
     if (send) {
-        submit();
+        if (inParts) {
+            submitRedrawn();
+        } else {
+            submit();
+            current_.redrawnPixels = size_t(frame_.width) * size_t(frame_.height);
+        }
     } else {
         cleared_ = false;
         batches_.clear();

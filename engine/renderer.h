@@ -4,8 +4,9 @@
 // transform, opacity and tint are drawn exactly. On SDL's software renderer a quad that would be
 // scaled or turned at every draw is drawn from a picture prepared at its shape instead, a quad
 // turned too little to see is drawn upright, and a quad wholly under an opaque one drawn later
-// is left out. Depends on SDL2, node.h and texture.h. It does not own the SDL renderer, present
-// frames, or cull anything off screen.
+// is left out. A frame that differs from the one before in a few places is drawn again only in
+// the rectangles around them (the output keeps the rest). Depends on SDL2, node.h and texture.h.
+// It does not own the SDL renderer, present frames, or cull anything off screen.
 #pragma once
 
 #include <cstdint>
@@ -51,6 +52,8 @@ public:
         size_t preparedPixels = 0;  // pixels of the pictures prepared for this frame
         bool submitted = false;     // false: the same as the frame before, left as it was
         bool cleared = false;       // the output cleared first: no opaque quad covered it all
+        int redrawnRects = 0;       // 0: drawn whole; else the rectangles drawn again
+        size_t redrawnPixels = 0;   // their pixels (all the output's when drawn whole)
     };
 
     // Draws on `renderer`, which must outlive this object (not owned).
@@ -93,8 +96,15 @@ public:
     // Sends the frame to SDL, unless nothing changed since the frame before (then the output
     // still holds it), and closes its statistics. True if sent: the caller presents then.
     bool endFrame();
-    // The next frame is sent whatever it holds (the output was lost, a picture changed).
+    // The next frame is sent whatever it holds, and drawn whole (the output was lost, a picture
+    // changed).
     void invalidate() { lastValid_ = false; }
+    // Where the last frame sent was drawn, in output pixels: empty when it was drawn whole, else
+    // the rectangles drawn again over the frame before (the rest of the output holds it still).
+    // Only SDL's software renderer keeps its output between frames: any other draws whole.
+    const std::vector<SDL_Rect>& redrawn() const { return redrawn_; }
+    // Off: every frame sent is drawn whole (to compare with).
+    void setPartialRedraw(bool on) { partialRedraw_ = on; }
     // Statistics of the last frame closed by endFrame.
     FrameStats lastFrame() const { return last_; }
 
@@ -145,6 +155,10 @@ private:
     };
 
     void submit();
+    // Fills redrawn_ with the rectangles that differ between the last frame sent and this one;
+    // false if it is better drawn whole.
+    bool findRedrawn();
+    void submitRedrawn();
     void flushQuads();
     void send(const Quad& q);  // appends to the batches
     void push(SDL_Texture* texture, int blend, const Vec2 (&corners)[4], const Vec2 (&uv)[4],
@@ -176,7 +190,10 @@ private:
     std::vector<SDL_Vertex> lastVertices_;
     std::vector<Batch> lastBatches_;
     bool lastValid_ = false;
-    std::vector<DrawItem> items_;                 // reused between frames
+    bool partialRedraw_ = true;
+    std::vector<SDL_Rect> redrawn_;  // of the frame being sent; empty: whole
+    std::vector<int> batchIndices_;  // a batch's quads inside one of them, while sending
+    std::vector<DrawItem> items_;    // reused between frames
     std::unique_ptr<PreparedPictures> prepared_;  // software renderer only
 
     FrameStats current_;

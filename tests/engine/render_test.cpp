@@ -1352,3 +1352,87 @@ TEST_F(RenderTest, AQuadWithinAPixelOfItsPictureSizeCopiesThePictureUnscaled) {
     EXPECT_EQ(mixed, 0) << "no pixel of two colours mixed: nothing was scaled";
     for (int n : counts) EXPECT_EQ(n, 64);
 }
+
+// ------------------------------------------------------------------------ drawn again in parts
+
+TEST_F(RenderTest, AFrameIsDrawnAgainOnlyWhereItChangedAndLooksAsIfDrawnWhole) {
+    // A gradient backdrop over the whole target, a picture scaled three times in the middle and a
+    // small square that walks into it, a pixel a frame. Nothing is prepared (no budget): the
+    // scaled picture is SDL's scaled copy at every frame.
+    renderer_->setPreparedBudget(0);
+    auto back = picture("back", kW, kH, [](int x, int y) {
+        return Color4B{uint8_t(x * 3), uint8_t(y * 2), uint8_t((x + y) & 0xff), 255};
+    });
+    auto small = picture("small", 6, 6, [](int x, int y) {
+        return Color4B{uint8_t(40 * x), 200, uint8_t(40 * y), 255};
+    });
+    auto dot = solid("dot", 8, 8, kMagenta);
+    auto root = Node::create();
+    auto backdrop = Sprite::create(back);
+    backdrop->setPosition(kDesignW / 2, kDesignH / 2);
+    root->addChild(backdrop);
+    auto scaled = Sprite::create(small);
+    scaled->setPosition(20, 30);
+    scaled->setScale(3);  // 18 x 18 pixels from 6 x 6, at (31, 51)-(49, 69)
+    root->addChild(scaled);
+    auto walker = Sprite::create(dot);
+    root->addChild(walker);
+    const SDL_Rect scaledBox{31, 51, 18, 18};
+    const auto whole = [&] {
+        renderer_->setPartialRedraw(false);
+        renderer_->invalidate();
+        drawFrame(*root);
+        renderer_->setPartialRedraw(true);
+        return grab();
+    };
+    walker->setPosition(6, 30);
+    drawFrame(*root);
+    EXPECT_EQ(renderer_->lastFrame().redrawnRects, 0) << "the first frame is drawn whole";
+    int cutIn = 0;
+    for (int step = 1; step <= 16; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        walker->setPosition(6 + step * 0.5f, 30);
+        drawFrame(*root);
+        const auto& rects = renderer_->redrawn();
+        ASSERT_FALSE(rects.empty()) << "a small move is drawn in parts";
+        size_t drawn = 0;
+        bool holdsScaled = false, meetsScaled = false;
+        for (const SDL_Rect& r : rects) {
+            drawn += size_t(r.w) * r.h;
+            SDL_Rect both;
+            holdsScaled |=
+                SDL_IntersectRect(&r, &scaledBox, &both) && SDL_RectEquals(&both, &scaledBox);
+            meetsScaled |= SDL_HasIntersection(&r, &scaledBox);
+        }
+        EXPECT_EQ(drawn, renderer_->lastFrame().redrawnPixels);
+        EXPECT_LT(drawn, size_t(kW) * kH / 4) << "only around the square";
+        // The scaled copy is drawn whole whenever the square's rectangle reaches it.
+        if (meetsScaled) {
+            EXPECT_TRUE(holdsScaled);
+            ++cutIn;
+        }
+        const Frame parts = grab();
+        EXPECT_EQ(parts.px, whole().px) << "drawn in parts, the frame differs";
+    }
+    EXPECT_GT(cutIn, 0) << "the square never reached the scaled picture";
+
+    // Drawn whole: another clear colour, the output lost, most of the frame moved.
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        Color4B clear;
+    } wholeCases[] = {
+        {"another clear colour", [] {}, kBlue},
+        {"the output lost", [&] { renderer_->invalidate(); }, kBlue},
+        {"the backdrop moved", [&] { backdrop->setPosition(kDesignW / 2 + 1, kDesignH / 2); },
+         kBlue},
+    };
+    for (const auto& c : wholeCases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        drawFrame(*root, c.clear);
+        EXPECT_TRUE(renderer_->lastFrame().submitted);
+        EXPECT_TRUE(renderer_->redrawn().empty());
+        EXPECT_EQ(renderer_->lastFrame().redrawnRects, 0);
+    }
+}
