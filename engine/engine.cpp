@@ -401,8 +401,14 @@ void Engine::draw() {
         if (budget > 0 || (outgoing_ && !firstHalf))
             textures_->decodeInPlace(sdlRenderer_, std::max(budget, 0.0));
     }
-    renderer_->beginFrame({0, 0, 0, 255});
     Scene* shown = shownScene();
+    // Pictures prepared for the scene shown before are not drawn again: they go at once, before
+    // the new scene's join them (the switch is where memory peaks).
+    if (shown != lastDrawnScene_) {
+        if (lastDrawnScene_) renderer_->releasePrepared();
+        lastDrawnScene_ = shown;
+    }
+    renderer_->beginFrame({0, 0, 0, 255});
     if (shown) renderer_->drawTree(*shown);
     if (outgoing_ && fadeLength_ > 0) {
         const double half = fadeLength_ / 2;

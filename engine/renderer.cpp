@@ -215,7 +215,22 @@ public:
 
     void setBudget(size_t bytes) {
         budget_ = bytes;
+        budgetSet_ = true;
         evict();
+    }
+    // The output's size in pixels: unless set, the budget grows with it past kDefaultBudget (a
+    // bigger window's pictures are bigger, and a sway's turns must fit it).
+    void setFramePixels(size_t pixels) {
+        if (budgetSet_) return;
+        budget_ = std::max(kDefaultBudget, kBytesAPixel * pixels);
+        evict();
+    }
+    // Lets go of every picture, on screen or not (the scene they were drawn for is gone).
+    void releaseAll() {
+        for (Entry& e : lru_) SDL_DestroyTexture(e.picture.texture);
+        lru_.clear();
+        index_.clear();
+        bytes_ = 0;
     }
     size_t bytes() const { return bytes_; }
     // Output pixels a design unit: a turn may be rounded by as much more, as seen at the design
@@ -550,8 +565,11 @@ private:
         bool operator<(const Asked& o) const { return hash < o.hash; }
     };
     std::vector<Asked> asked_, askedBefore_;
+    static constexpr size_t kDefaultBudget = 32u << 20;
+    static constexpr size_t kBytesAPixel = 40;
     size_t bytes_ = 0;
-    size_t budget_ = 32u << 20;
+    size_t budget_ = kDefaultBudget;
+    bool budgetSet_ = false;
     float turnScale_ = 1;
     size_t madePixels_ = 0;
     uint64_t frame_ = 0;
@@ -579,7 +597,7 @@ Renderer::Renderer(SDL_Renderer* renderer) : renderer_(renderer) {
     quads_.reserve(256);
     if (software_) {
         prepared_ = std::make_unique<PreparedPictures>();
-        prepared_->setPixelScale(box_.scale);
+        setView(frame_, design_);
     }
 }
 
@@ -592,7 +610,11 @@ void Renderer::setView(Size framePixels, Size designSize) {
     box_ = letterboxFor(framePixels, designSize);
     const float s = box_.scale;
     view_ = {s, 0, 0, -s, box_.origin.x, box_.origin.y + box_.size.height};
-    if (prepared_) prepared_->setPixelScale(s);
+    if (prepared_) {
+        prepared_->setPixelScale(s);
+        prepared_->setFramePixels(size_t(std::max(0.0f, frame_.width)) *
+                                  size_t(std::max(0.0f, frame_.height)));
+    }
 }
 
 void Renderer::beginFrame(Color4B clear) {
@@ -613,6 +635,10 @@ void Renderer::beginFrame(Color4B clear) {
 
 void Renderer::setPreparedBudget(size_t bytes) {
     if (prepared_) prepared_->setBudget(bytes);
+}
+
+void Renderer::releasePrepared() {
+    if (prepared_) prepared_->releaseAll();
 }
 
 size_t Renderer::preparedBytes() const {
@@ -886,17 +912,10 @@ SDL_Rect Renderer::drawnArea() const {
 
 namespace {
 
-// One quad as sent, to compare frames with.
-struct SentQuadRef {
-    SDL_Texture* texture;
-    int blend;
-    uint64_t picture;
-    const SDL_Vertex* v;  // four
-    bool operator==(const SentQuadRef& o) const {
-        return texture == o.texture && blend == o.blend && picture == o.picture &&
-               std::memcmp(v, o.v, 4 * sizeof(SDL_Vertex)) == 0;
-    }
-};
+bool sameQuad(const Renderer::QuadRef& a, const Renderer::QuadRef& b) {
+    return a.texture == b.texture && a.blend == b.blend && a.picture == b.picture &&
+           std::memcmp(a.v, b.v, 4 * sizeof(SDL_Vertex)) == 0;
+}
 
 // Every pixel a sent quad may touch, and a pixel more all round.
 SDL_Rect reachOf(const SDL_Vertex* v) {
@@ -918,7 +937,7 @@ SDL_Rect reachOf(const SDL_Vertex* v) {
 // triangles, unscaled copies, and copies it scales into a picture of their own first (mirrored,
 // or reaching past the output). A scaled copy inside the output it scales within the clip, each
 // pixel sampled from where the clipped part maps: such a quad is drawn whole or not at all.
-bool drawnTheSameInParts(const SentQuadRef& q) {
+bool drawnTheSameInParts(const Renderer::QuadRef& q) {
     if (!q.texture) return true;
     const SDL_Vertex* v = q.v;
     const bool upright =
@@ -967,17 +986,17 @@ bool Renderer::findRedrawn() {
     constexpr double kWholeShare = 0.5;
     // Quads looked ahead for when the two frames part, to find where they meet again.
     constexpr size_t kLookAhead = 16;
-    const auto list = [](const std::vector<Batch>& batches,
-                         const std::vector<SDL_Vertex>& vertices) {
-        std::vector<SentQuadRef> out;
-        out.reserve(vertices.size() / 4);
+    const auto list = [](const std::vector<Batch>& batches, const std::vector<SDL_Vertex>& vertices,
+                         std::vector<QuadRef>& out) {
+        out.clear();
         for (const Batch& b : batches)
             for (int v = b.firstVertex; v < b.firstVertex + b.vertexCount; v += 4)
                 out.push_back({b.texture, b.blend, b.picture, vertices.data() + v});
-        return out;
     };
-    const std::vector<SentQuadRef> before = list(lastBatches_, lastVertices_);
-    const std::vector<SentQuadRef> now = list(batches_, vertices_);
+    list(lastBatches_, lastVertices_, quadsBefore_);
+    list(batches_, vertices_, quadsNow_);
+    const std::vector<QuadRef>& before = quadsBefore_;
+    const std::vector<QuadRef>& now = quadsNow_;
     const SDL_Rect area = box_.bars ? drawnArea()
                                     : SDL_Rect{0, 0, static_cast<int>(std::ceil(frame_.width)),
                                                static_cast<int>(std::ceil(frame_.height))};
@@ -1014,19 +1033,19 @@ bool Renderer::findRedrawn() {
     };
     size_t i = 0, j = 0;
     while (i < before.size() || j < now.size()) {
-        if (i < before.size() && j < now.size() && before[i] == now[j]) {
+        if (i < before.size() && j < now.size() && sameQuad(before[i], now[j])) {
             ++i, ++j;
             continue;
         }
         // Where does each side's next quad turn up on the other, a little further on?
         size_t skipNow = kLookAhead + 1, skipBefore = kLookAhead + 1;
         for (size_t k = 1; k <= kLookAhead && i < before.size() && j + k < now.size(); ++k)
-            if (now[j + k] == before[i]) {
+            if (sameQuad(now[j + k], before[i])) {
                 skipNow = k;
                 break;
             }
         for (size_t k = 1; k <= kLookAhead && j < now.size() && i + k < before.size(); ++k)
-            if (before[i + k] == now[j]) {
+            if (sameQuad(before[i + k], now[j])) {
                 skipBefore = k;
                 break;
             }
@@ -1044,7 +1063,7 @@ bool Renderer::findRedrawn() {
     // A quad drawn only whole takes in every rectangle it reaches into, until none is cut.
     for (bool cut = true; cut;) {
         cut = false;
-        for (const SentQuadRef& q : now) {
+        for (const QuadRef& q : now) {
             SDL_Rect reach;
             const SDL_Rect all = reachOf(q.v);
             if (!SDL_IntersectRect(&all, &area, &reach)) continue;  // nothing of it drawn
@@ -1053,14 +1072,12 @@ bool Renderer::findRedrawn() {
                 if (meets(r, reach) && !holds(r, reach)) inPart = true;
             if (!inPart || drawnTheSameInParts(q)) continue;
             SDL_Rect joined = reach;
-            std::vector<SDL_Rect> kept;
             for (const SDL_Rect& r : redrawn_)
-                if (meets(r, reach))
-                    joined = unite(joined, r);
-                else
-                    kept.push_back(r);
-            kept.push_back(joined);
-            redrawn_.swap(kept);
+                if (meets(r, reach)) joined = unite(joined, r);
+            redrawn_.erase(std::remove_if(redrawn_.begin(), redrawn_.end(),
+                                          [&](const SDL_Rect& r) { return meets(r, reach); }),
+                           redrawn_.end());
+            redrawn_.push_back(joined);
             cut = true;
         }
     }

@@ -105,6 +105,14 @@ public:
     const std::vector<SDL_Rect>& redrawn() const { return redrawn_; }
     // Off: every frame sent is drawn whole (to compare with).
     void setPartialRedraw(bool on) { partialRedraw_ = on; }
+    // A quad of a frame sent, as frames are compared.
+    struct QuadRef {
+        SDL_Texture* texture;
+        int blend;
+        uint64_t picture;
+        const SDL_Vertex* v;  // four
+    };
+
     // Statistics of the last frame closed by endFrame.
     FrameStats lastFrame() const { return last_; }
 
@@ -118,10 +126,12 @@ public:
     // The quads of the last frame closed by endFrame, hidden ones left out.
     std::vector<SentQuad> lastQuads() const;
 
-    // Bytes the prepared pictures may hold (32 MB unless set); the least recently drawn go first
-    // past it, but never those drawn in this frame or the last, which may hold up to four times
-    // the budget.
+    // Bytes the prepared pictures may hold (unless set, 32 MB or 40 bytes an output pixel, the
+    // larger); the least recently drawn go first past it, but never those drawn in this frame or
+    // the last, which may hold up to four times the budget.
     void setPreparedBudget(size_t bytes);
+    // Lets go of every prepared picture: the scene they were drawn for is no longer shown.
+    void releasePrepared();
     size_t preparedBytes() const;
 
     // Writes the current target's pixels (everything drawn so far) as a PNG, replacing `path`
@@ -190,6 +200,7 @@ private:
     std::vector<SDL_Vertex> lastVertices_;
     std::vector<Batch> lastBatches_;
     bool lastValid_ = false;
+    std::vector<QuadRef> quadsBefore_, quadsNow_;  // kept for their room
     bool partialRedraw_ = true;
     std::vector<SDL_Rect> redrawn_;  // of the frame being sent; empty: whole
     std::vector<int> batchIndices_;  // a batch's quads inside one of them, while sending

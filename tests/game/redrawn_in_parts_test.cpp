@@ -31,8 +31,10 @@ void drawWhole(SDL_Renderer* sdl, const std::vector<eng::Renderer::SentQuad>& qu
     SDL_RenderClear(sdl);
     const int indices[6] = {0, 1, 3, 1, 2, 3};
     for (const auto& q : quads) {
-        if (!q.texture) SDL_SetRenderDrawBlendMode(sdl, static_cast<SDL_BlendMode>(q.blend));
-        else SDL_SetTextureBlendMode(q.texture, static_cast<SDL_BlendMode>(q.blend));
+        if (!q.texture)
+            SDL_SetRenderDrawBlendMode(sdl, static_cast<SDL_BlendMode>(q.blend));
+        else
+            SDL_SetTextureBlendMode(q.texture, static_cast<SDL_BlendMode>(q.blend));
         SDL_RenderGeometry(sdl, q.texture, q.vertices, 4, indices, 6);
         SDL_RenderFlush(sdl);
         if (q.texture) SDL_SetTextureBlendMode(q.texture, SDL_BLENDMODE_BLEND);
@@ -59,7 +61,7 @@ TEST(RedrawnInParts, EveryFrameOfTheTripEqualsTheSameFrameDrawnWhole) {
     const int w = static_cast<int>(r.framePixels().width);
     const int hgt = static_cast<int>(r.framePixels().height);
     const double end = script->commands().back().time + 2;
-    constexpr int kEvery = 7;  // frames drawn in parts between two checks
+    constexpr int kEvery = 7;            // frames drawn in parts between two checks
     std::map<std::string, int> checked;  // frames compared, per scene
     int inParts = 0;
     size_t pixelsInParts = 0, pixelsWhole = 0;
@@ -82,15 +84,14 @@ TEST(RedrawnInParts, EveryFrameOfTheTripEqualsTheSameFrameDrawnWhole) {
                 if (first == parts.size()) first = i / 4;
             }
         ASSERT_EQ(differ, 0u) << scene << " at " << h.now() << " s: " << differ
-                              << " pixels differ, the first at (" << first % w << ", "
-                              << first / w << ")";
+                              << " pixels differ, the first at (" << first % w << ", " << first / w
+                              << ")";
         ++checked[scene];
     }
     // Each scene of the trip had frames drawn in parts, and they saved most of the drawing.
-    for (const char* scene :
-         {"MainMenu", "GamePlaySceneItemCollection1", "GamePlaySceneCleanUp",
-          "GamePlaySceneDeparture", "GamePlaySceneFarmHouseSpa", "GamePlaySceneCamping",
-          "GamePlaySceneZoo", "GamePlaySceneDressUp1"})
+    for (const char* scene : {"MainMenu", "GamePlaySceneItemCollection1", "GamePlaySceneCleanUp",
+                              "GamePlaySceneDeparture", "GamePlaySceneFarmHouseSpa",
+                              "GamePlaySceneCamping", "GamePlaySceneZoo", "GamePlaySceneDressUp1"})
         EXPECT_GT(checked[scene], 5) << scene;
     EXPECT_LT(pixelsInParts * 2, pixelsWhole) << "frames drawn in parts drew over half the pixels";
 }
