@@ -204,6 +204,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
     });
     events_ = std::make_unique<EventDispatcher>();
     renderer_ = std::make_unique<Renderer>(sdlRenderer_);
+    if (target_) renderer_->setOutputSurface(target_);
     frameSizeChanged();
     particles_ = std::make_unique<ParticleCache>(*files_);
     SceneReaderOptions sceneOptions;

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "blit.h"
 #include "disk_sync.h"
 #include "log.h"
 
@@ -1097,6 +1098,140 @@ bool Renderer::findRedrawn() {
     return total <= whole * kWholeShare;
 }
 
+void Renderer::drawBatch(const Batch& b, const int* indices, int count, const SDL_Rect& clip) {
+    if (drawDirect(b, indices, count, clip)) return;
+    // Untextured geometry blends with the renderer's draw mode.
+    if (!b.texture) SDL_SetRenderDrawBlendMode(renderer_, static_cast<SDL_BlendMode>(b.blend));
+    // A texture's blend mode is read when its geometry is drawn; sprites share textures, so an
+    // additive or opaque batch switches the mode for its own call only.
+    const bool special = b.texture && b.blend != SDL_BLENDMODE_BLEND;
+    if (special) SDL_SetTextureBlendMode(b.texture, static_cast<SDL_BlendMode>(b.blend));
+    SDL_RenderGeometry(renderer_, b.texture, vertices_.data() + b.firstVertex, b.vertexCount,
+                       indices, count);
+    if (special) {
+        SDL_RenderFlush(renderer_);  // SDL batches too: draw before the mode changes back
+        SDL_SetTextureBlendMode(b.texture, SDL_BLENDMODE_BLEND);
+    }
+}
+
+namespace {
+
+// How one quad is drawn straight onto the output, if it can be.
+enum class Direct { No, Blend, BlendModulated, CopyModulated, Fill };
+
+// An upright quad on whole pixels, its box.
+bool wholeBox(const SDL_Vertex* v, SDL_Rect& box) {
+    const auto whole = [](float f) { return f == std::floor(f) && std::abs(f) < (1 << 20); };
+    float lx = v[0].position.x, hx = lx, ly = v[0].position.y, hy = ly;
+    for (int i = 0; i < 4; ++i) {
+        if (!whole(v[i].position.x) || !whole(v[i].position.y)) return false;
+        lx = std::min(lx, v[i].position.x), hx = std::max(hx, v[i].position.x);
+        ly = std::min(ly, v[i].position.y), hy = std::max(hy, v[i].position.y);
+    }
+    for (int i = 0; i < 4; ++i)  // each corner on the box
+        if ((v[i].position.x != lx && v[i].position.x != hx) ||
+            (v[i].position.y != ly && v[i].position.y != hy))
+            return false;
+    box = {static_cast<int>(lx), static_cast<int>(ly), static_cast<int>(hx - lx),
+           static_cast<int>(hy - ly)};
+    return box.w > 0 && box.h > 0;
+}
+
+}  // namespace
+
+bool Renderer::drawDirect(const Batch& b, const int* indices, int count, const SDL_Rect& clip) {
+#if defined(__SSE2__)
+    SDL_Surface* out = output_;
+    if (!out && software_)
+        if (SDL_Window* window = SDL_RenderGetWindow(renderer_)) out = SDL_GetWindowSurface(window);
+    if (!out || (out->format->format != SDL_PIXELFORMAT_RGB888 &&
+                 out->format->format != SDL_PIXELFORMAT_ARGB8888))
+        return false;
+    const bool outAlpha = out->format->format == SDL_PIXELFORMAT_ARGB8888;
+    Uint32 format = 0;
+    int tw = 0, th = 0;
+    if (b.texture && SDL_QueryTexture(b.texture, &format, nullptr, &tw, &th) != 0) return false;
+    // Every quad first: the batch is drawn all this way or all SDL's.
+    const auto kindOf = [&](const SDL_Vertex* v, SDL_Rect& box, SDL_Point& from) {
+        if (!wholeBox(v, box)) return Direct::No;
+        const SDL_Color c = v[0].color;
+        for (int i = 1; i < 4; ++i)
+            if (std::memcmp(&v[i].color, &c, sizeof c) != 0) return Direct::No;
+        if (!b.texture) return b.blend == SDL_BLENDMODE_ADD ? Direct::No : Direct::Fill;
+        // The picture's texels one to one, not mirrored: the top left corner shows its top left.
+        const SDL_Vertex* topLeft = nullptr;
+        const SDL_Vertex* bottomRight = nullptr;
+        for (int i = 0; i < 4; ++i) {
+            if (v[i].position.x == box.x && v[i].position.y == box.y) topLeft = &v[i];
+            if (v[i].position.x == box.x + box.w && v[i].position.y == box.y + box.h)
+                bottomRight = &v[i];
+        }
+        if (!topLeft || !bottomRight) return Direct::No;
+        const float u0 = topLeft->tex_coord.x * tw, v0 = topLeft->tex_coord.y * th;
+        const float u1 = bottomRight->tex_coord.x * tw, v1 = bottomRight->tex_coord.y * th;
+        const auto near = [](float a, float b) { return std::abs(a - b) < 1e-3f; };
+        if (!near(u0, std::round(u0)) || !near(v0, std::round(v0)) || !near(u1 - u0, box.w) ||
+            !near(v1 - v0, box.h))
+            return Direct::No;
+        from = {static_cast<int>(std::round(u0)), static_cast<int>(std::round(v0))};
+        if (from.x < 0 || from.y < 0 || from.x + box.w > tw || from.y + box.h > th)
+            return Direct::No;
+        const bool plain = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
+        if (b.blend == SDL_BLENDMODE_BLEND && format == SDL_PIXELFORMAT_ARGB8888)
+            return plain ? Direct::Blend : Direct::BlendModulated;
+        if (b.blend == SDL_BLENDMODE_NONE && format == SDL_PIXELFORMAT_RGB888 && !outAlpha &&
+            !plain)
+            return Direct::CopyModulated;
+        return Direct::No;
+    };
+    SDL_Rect box;
+    SDL_Point from;
+    for (int k = 0; k + 6 <= count; k += 6)
+        if (kindOf(vertices_.data() + b.firstVertex + indices[k], box, from) == Direct::No)
+            return false;
+    const uint8_t* src = nullptr;
+    int srcPitch = 0;
+    if (b.texture) {
+        void* pixels = nullptr;
+        if (SDL_LockTexture(b.texture, nullptr, &pixels, &srcPitch) != 0) return false;
+        SDL_UnlockTexture(b.texture);  // a software texture's surface: its pixels stay readable
+        src = static_cast<const uint8_t*>(pixels);
+    }
+    SDL_RenderFlush(renderer_);  // what SDL was asked to draw before goes first
+    SDL_Rect outArea{0, 0, out->w, out->h}, within;
+    if (!SDL_IntersectRect(&clip, &outArea, &within)) return true;
+    for (int k = 0; k + 6 <= count; k += 6) {
+        const SDL_Vertex* v = vertices_.data() + b.firstVertex + indices[k];
+        const Direct kind = kindOf(v, box, from);
+        SDL_Rect drawn;
+        if (!SDL_IntersectRect(&box, &within, &drawn)) continue;
+        const blit::Rows dst{reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) +
+                                                         drawn.y * out->pitch + drawn.x * 4),
+                             out->pitch};
+        const SDL_Color c = v[0].color;
+        ++current_.direct;
+        if (kind == Direct::Fill) {
+            blit::blendFill(dst, drawn.w, drawn.h, c.r, c.g, c.b, c.a, outAlpha);
+            continue;
+        }
+        const blit::ConstRows pic{
+            reinterpret_cast<const uint32_t*>(src + (from.y + drawn.y - box.y) * srcPitch +
+                                              (from.x + drawn.x - box.x) * 4),
+            srcPitch};
+        if (kind == Direct::Blend)
+            blit::blend(dst, pic, drawn.w, drawn.h);
+        else if (kind == Direct::BlendModulated)
+            blit::blendModulated(dst, pic, drawn.w, drawn.h, c.r, c.g, c.b, c.a, outAlpha);
+        else
+            blit::copyModulated(dst, pic, drawn.w, drawn.h, c.r, c.g, c.b);
+    }
+    return true;
+#else
+    (void)b, (void)indices, (void)count, (void)clip;
+    return false;
+#endif
+}
+
 void Renderer::submitRedrawn() {
     for (const SDL_Rect& r : redrawn_) {
         SDL_RenderSetClipRect(renderer_, &r);
@@ -1115,17 +1250,7 @@ void Renderer::submitRedrawn() {
                 for (int k : {0, 1, 3, 1, 2, 3}) batchIndices_.push_back(v + k);
             }
             if (batchIndices_.empty()) continue;
-            if (!b.texture)
-                SDL_SetRenderDrawBlendMode(renderer_, static_cast<SDL_BlendMode>(b.blend));
-            const bool special = b.texture && b.blend != SDL_BLENDMODE_BLEND;
-            if (special) SDL_SetTextureBlendMode(b.texture, static_cast<SDL_BlendMode>(b.blend));
-            SDL_RenderGeometry(renderer_, b.texture, vertices_.data() + b.firstVertex,
-                               b.vertexCount, batchIndices_.data(),
-                               static_cast<int>(batchIndices_.size()));
-            if (special) {
-                SDL_RenderFlush(renderer_);
-                SDL_SetTextureBlendMode(b.texture, SDL_BLENDMODE_BLEND);
-            }
+            drawBatch(b, batchIndices_.data(), static_cast<int>(batchIndices_.size()), r);
         }
         // SDL queues draws: they must run while this rectangle clips them.
         SDL_RenderFlush(renderer_);
@@ -1161,24 +1286,12 @@ void Renderer::submit() {
                 if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_, &bar);
         }
     }
-    if (box_.bars) {
-        const SDL_Rect area = drawnArea();
-        SDL_RenderSetClipRect(renderer_, &area);
-    }
-    for (const Batch& b : batches_) {
-        // Untextured geometry blends with the renderer's draw mode.
-        if (!b.texture) SDL_SetRenderDrawBlendMode(renderer_, static_cast<SDL_BlendMode>(b.blend));
-        // A texture's blend mode is read when its geometry is drawn; sprites share textures, so
-        // an additive or opaque batch switches the mode for its own call only.
-        const bool special = b.texture && b.blend != SDL_BLENDMODE_BLEND;
-        if (special) SDL_SetTextureBlendMode(b.texture, static_cast<SDL_BlendMode>(b.blend));
-        SDL_RenderGeometry(renderer_, b.texture, vertices_.data() + b.firstVertex, b.vertexCount,
-                           indices_.data() + b.firstIndex, b.indexCount);
-        if (special) {
-            SDL_RenderFlush(renderer_);  // SDL batches too: draw before the mode changes back
-            SDL_SetTextureBlendMode(b.texture, SDL_BLENDMODE_BLEND);
-        }
-    }
+    const SDL_Rect area = box_.bars ? drawnArea()
+                                    : SDL_Rect{0, 0, static_cast<int>(std::ceil(frame_.width)),
+                                               static_cast<int>(std::ceil(frame_.height))};
+    if (box_.bars) SDL_RenderSetClipRect(renderer_, &area);
+    for (const Batch& b : batches_)
+        drawBatch(b, indices_.data() + b.firstIndex, b.indexCount, area);
     if (box_.bars) SDL_RenderSetClipRect(renderer_, nullptr);
     cleared_ = false;
     batches_.clear();

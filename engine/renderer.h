@@ -20,6 +20,7 @@
 #include "window.h"
 
 struct SDL_Rect;
+struct SDL_Surface;
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Vertex;
@@ -52,6 +53,7 @@ public:
         size_t preparedPixels = 0;  // pixels of the pictures prepared for this frame
         bool submitted = false;     // false: the same as the frame before, left as it was
         bool cleared = false;       // the output cleared first: no opaque quad covered it all
+        int direct = 0;             // quad draws done by our own loops, not SDL's
         int redrawnRects = 0;       // 0: drawn whole; else the rectangles drawn again
         size_t redrawnPixels = 0;   // their pixels (all the output's when drawn whole)
     };
@@ -105,6 +107,9 @@ public:
     const std::vector<SDL_Rect>& redrawn() const { return redrawn_; }
     // Off: every frame sent is drawn whole (to compare with).
     void setPartialRedraw(bool on) { partialRedraw_ = on; }
+    // The surface a software renderer made for a surface draws on (not owned): whole-pixel
+    // copies and fills then go straight onto it. A window's is found by itself.
+    void setOutputSurface(SDL_Surface* surface) { output_ = surface; }
     // A quad of a frame sent, as frames are compared.
     struct QuadRef {
         SDL_Texture* texture;
@@ -169,6 +174,10 @@ private:
     // false if it is better drawn whole.
     bool findRedrawn();
     void submitRedrawn();
+    // Draws a batch's quads (six indices each) within the clip: straight onto the output where
+    // every one is a whole-pixel copy or fill our own loops draw as SDL would, else through SDL.
+    void drawBatch(const Batch& b, const int* indices, int count, const SDL_Rect& clip);
+    bool drawDirect(const Batch& b, const int* indices, int count, const SDL_Rect& clip);
     void flushQuads();
     void send(const Quad& q);  // appends to the batches
     void push(SDL_Texture* texture, int blend, const Vec2 (&corners)[4], const Vec2 (&uv)[4],
@@ -200,6 +209,7 @@ private:
     std::vector<SDL_Vertex> lastVertices_;
     std::vector<Batch> lastBatches_;
     bool lastValid_ = false;
+    SDL_Surface* output_ = nullptr;  // what the renderer draws on, when known (not owned)
     std::vector<QuadRef> quadsBefore_, quadsNow_;  // kept for their room
     bool partialRedraw_ = true;
     std::vector<SDL_Rect> redrawn_;  // of the frame being sent; empty: whole

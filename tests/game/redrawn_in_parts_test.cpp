@@ -2,8 +2,9 @@
 // SPDX-License-Identifier: MIT
 // Frames drawn again only where they changed look exactly like frames drawn whole: the trip
 // played headless (tests/scripts/trip_play.txt) with a frame drawn at every step, and at every
-// few frames drawn in parts the output is read, the same quads drawn again whole over a fresh
-// clear, and the two compared pixel for pixel.
+// few frames drawn in parts the output is read, the same quads drawn again whole by SDL over a
+// fresh clear, and the two compared pixel for pixel. The engine draws many quads with its own
+// pixel loops, so this checks those against SDL's too.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -64,6 +65,7 @@ TEST(RedrawnInParts, EveryFrameOfTheTripEqualsTheSameFrameDrawnWhole) {
     constexpr int kEvery = 7;            // frames drawn in parts between two checks
     std::map<std::string, int> checked;  // frames compared, per scene
     int inParts = 0;
+    long direct = 0, quads = 0;  // quads drawn by the engine's own loops, of all sent
     size_t pixelsInParts = 0, pixelsWhole = 0;
     while (h.now() < end) {
         h.frames(1);
@@ -71,6 +73,8 @@ TEST(RedrawnInParts, EveryFrameOfTheTripEqualsTheSameFrameDrawnWhole) {
         if (!stats.submitted) continue;
         pixelsWhole += size_t(w) * hgt;
         pixelsInParts += stats.redrawnPixels;
+        direct += stats.direct;
+        quads += stats.quads - stats.hidden;
         if (stats.redrawnRects == 0 || ++inParts % kEvery != 0) continue;
         const std::string scene = engine.shownScene() ? engine.shownScene()->name() : "none";
         const std::vector<uint8_t> parts = readOutput(sdl, w, hgt);
@@ -94,4 +98,6 @@ TEST(RedrawnInParts, EveryFrameOfTheTripEqualsTheSameFrameDrawnWhole) {
                               "GamePlaySceneCamping", "GamePlaySceneZoo", "GamePlaySceneDressUp1"})
         EXPECT_GT(checked[scene], 5) << scene;
     EXPECT_LT(pixelsInParts * 2, pixelsWhole) << "frames drawn in parts drew over half the pixels";
+    // Many were whole-pixel copies and fills the engine's own loops drew: they drew as SDL does.
+    EXPECT_GT(direct * 4, quads) << direct << " of " << quads << " drawn by the engine's loops";
 }
