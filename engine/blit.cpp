@@ -118,8 +118,7 @@ void blendModulated(Rows dst, ConstRows src, int w, int h, uint8_t r, uint8_t g,
                 const __m128i t = div255(_mm_mullo_epi16(sv, mod));
                 const __m128i sa = alphas(t);
                 const __m128i pre = div255(_mm_mullo_epi16(t, solidAlpha(sa)));
-                const __m128i under =
-                    div255(_mm_mullo_epi16(_mm_sub_epi16(lanes255, sa), dv));
+                const __m128i under = div255(_mm_mullo_epi16(_mm_sub_epi16(lanes255, sa), dv));
                 out[half] = _mm_add_epi16(pre, under);
             }
             _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x),

@@ -153,6 +153,13 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
             target_ = SDL_CreateRGBSurfaceWithFormat(0, 640, 960, 32, SDL_PIXELFORMAT_ARGB8888);
             sdlRenderer_ = SDL_CreateSoftwareRenderer(target_);
         }
+        // The window shows black until the first frame, and the window system sets up the image
+        // it is shown through now, while the game starts, not in the first frame's time.
+        if (window_ && !target_) {
+            SDL_SetRenderDrawColor(sdlRenderer_, 0, 0, 0, 255);
+            SDL_RenderClear(sdlRenderer_);
+            SDL_RenderPresent(sdlRenderer_);
+        }
         // Making the renderer may hide and show the window again: not the player's doing.
         SDL_PumpEvents();
         SDL_FlushEvent(SDL_WINDOWEVENT);
@@ -402,14 +409,8 @@ void Engine::draw() {
         if (budget > 0 || (outgoing_ && !firstHalf))
             textures_->decodeInPlace(sdlRenderer_, std::max(budget, 0.0));
     }
-    Scene* shown = shownScene();
-    // Pictures prepared for the scene shown before are not drawn again: they go at once, before
-    // the new scene's join them (the switch is where memory peaks).
-    if (shown != lastDrawnScene_) {
-        if (lastDrawnScene_) renderer_->releasePrepared();
-        lastDrawnScene_ = shown;
-    }
     renderer_->beginFrame({0, 0, 0, 255});
+    Scene* shown = shownScene();
     if (shown) renderer_->drawTree(*shown);
     if (outgoing_ && fadeLength_ > 0) {
         const double half = fadeLength_ / 2;

@@ -182,7 +182,6 @@ private:
     bool ended_ = false;
     int exitCode_ = 0;
     bool drawRequested_ = false;
-    const Scene* lastDrawnScene_ = nullptr;  // compared only, never followed
     Size frameSize_;  // the output in pixels, read again when the window changes
     std::map<int, Touch> touches_;
     WindowPresence presence_;

@@ -216,22 +216,7 @@ public:
 
     void setBudget(size_t bytes) {
         budget_ = bytes;
-        budgetSet_ = true;
         evict();
-    }
-    // The output's size in pixels: unless set, the budget grows with it past kDefaultBudget (a
-    // bigger window's pictures are bigger, and a sway's turns must fit it).
-    void setFramePixels(size_t pixels) {
-        if (budgetSet_) return;
-        budget_ = std::max(kDefaultBudget, kBytesAPixel * pixels);
-        evict();
-    }
-    // Lets go of every picture, on screen or not (the scene they were drawn for is gone).
-    void releaseAll() {
-        for (Entry& e : lru_) SDL_DestroyTexture(e.picture.texture);
-        lru_.clear();
-        index_.clear();
-        bytes_ = 0;
     }
     size_t bytes() const { return bytes_; }
     // Output pixels a design unit: a turn may be rounded by as much more, as seen at the design
@@ -566,11 +551,8 @@ private:
         bool operator<(const Asked& o) const { return hash < o.hash; }
     };
     std::vector<Asked> asked_, askedBefore_;
-    static constexpr size_t kDefaultBudget = 32u << 20;
-    static constexpr size_t kBytesAPixel = 40;
     size_t bytes_ = 0;
-    size_t budget_ = kDefaultBudget;
-    bool budgetSet_ = false;
+    size_t budget_ = 32u << 20;
     float turnScale_ = 1;
     size_t madePixels_ = 0;
     uint64_t frame_ = 0;
@@ -598,7 +580,7 @@ Renderer::Renderer(SDL_Renderer* renderer) : renderer_(renderer) {
     quads_.reserve(256);
     if (software_) {
         prepared_ = std::make_unique<PreparedPictures>();
-        setView(frame_, design_);
+        prepared_->setPixelScale(box_.scale);
     }
 }
 
@@ -611,11 +593,7 @@ void Renderer::setView(Size framePixels, Size designSize) {
     box_ = letterboxFor(framePixels, designSize);
     const float s = box_.scale;
     view_ = {s, 0, 0, -s, box_.origin.x, box_.origin.y + box_.size.height};
-    if (prepared_) {
-        prepared_->setPixelScale(s);
-        prepared_->setFramePixels(size_t(std::max(0.0f, frame_.width)) *
-                                  size_t(std::max(0.0f, frame_.height)));
-    }
+    if (prepared_) prepared_->setPixelScale(s);
 }
 
 void Renderer::beginFrame(Color4B clear) {
@@ -636,10 +614,6 @@ void Renderer::beginFrame(Color4B clear) {
 
 void Renderer::setPreparedBudget(size_t bytes) {
     if (prepared_) prepared_->setBudget(bytes);
-}
-
-void Renderer::releasePrepared() {
-    if (prepared_) prepared_->releaseAll();
 }
 
 size_t Renderer::preparedBytes() const {
@@ -731,8 +705,12 @@ void Renderer::drawTextured(SDL_Texture* texture, const Texture* source, Rect uv
         snapToTexels(corners, tex, source->uploadedWidth(), source->uploadedHeight());
     // SDL copies an untinted picture at its own size fastest; anything else is prepared.
     const bool white = color.r == 255 && color.g == 255 && color.b == 255 && color.a == 255;
+    // A picture at its own size only tinted or faded is drawn as it is where our own loops draw
+    // it (a few times faster than preparing it, and as fast as copying a prepared one).
+    const bool tintedCopy = exact && blend != SDL_BLENDMODE_ADD && directOutput();
     // A picture about to come at a new scale (the window was resized) is drawn as it is meanwhile.
-    if ((!exact || !white) && prepared_ && source && !source->rescaling() && fitsABlit(corners)) {
+    if ((!exact || !white) && !tintedCopy && prepared_ && source && !source->rescaling() &&
+        fitsABlit(corners)) {
         if (const auto* p = prepared_->find(renderer_, *source, corners, tex, color)) {
             // Drawn where the quad's first corner falls, to the nearest pixel.
             const float x = std::round(corners[0].x - p->origin.x);
@@ -1139,14 +1117,24 @@ bool wholeBox(const SDL_Vertex* v, SDL_Rect& box) {
 
 }  // namespace
 
-bool Renderer::drawDirect(const Batch& b, const int* indices, int count, const SDL_Rect& clip) {
+SDL_Surface* Renderer::directOutput() const {
 #if defined(__SSE2__)
     SDL_Surface* out = output_;
     if (!out && software_)
         if (SDL_Window* window = SDL_RenderGetWindow(renderer_)) out = SDL_GetWindowSurface(window);
     if (!out || (out->format->format != SDL_PIXELFORMAT_RGB888 &&
                  out->format->format != SDL_PIXELFORMAT_ARGB8888))
-        return false;
+        return nullptr;
+    return out;
+#else
+    return nullptr;  // the loops are fast only where they run four pixels at a time
+#endif
+}
+
+bool Renderer::drawDirect(const Batch& b, const int* indices, int count, const SDL_Rect& clip) {
+#if defined(__SSE2__)
+    SDL_Surface* out = directOutput();
+    if (!out) return false;
     const bool outAlpha = out->format->format == SDL_PIXELFORMAT_ARGB8888;
     Uint32 format = 0;
     int tw = 0, th = 0;

@@ -131,12 +131,10 @@ public:
     // The quads of the last frame closed by endFrame, hidden ones left out.
     std::vector<SentQuad> lastQuads() const;
 
-    // Bytes the prepared pictures may hold (unless set, 32 MB or 40 bytes an output pixel, the
-    // larger); the least recently drawn go first past it, but never those drawn in this frame or
-    // the last, which may hold up to four times the budget.
+    // Bytes the prepared pictures may hold (32 MB unless set); the least recently drawn go first
+    // past it, but never those drawn in this frame or the last, which may hold up to four times
+    // the budget.
     void setPreparedBudget(size_t bytes);
-    // Lets go of every prepared picture: the scene they were drawn for is no longer shown.
-    void releasePrepared();
     size_t preparedBytes() const;
 
     // Writes the current target's pixels (everything drawn so far) as a PNG, replacing `path`
@@ -178,6 +176,8 @@ private:
     // every one is a whole-pixel copy or fill our own loops draw as SDL would, else through SDL.
     void drawBatch(const Batch& b, const int* indices, int count, const SDL_Rect& clip);
     bool drawDirect(const Batch& b, const int* indices, int count, const SDL_Rect& clip);
+    // The output our own loops draw on, or nullptr where SDL draws everything.
+    SDL_Surface* directOutput() const;
     void flushQuads();
     void send(const Quad& q);  // appends to the batches
     void push(SDL_Texture* texture, int blend, const Vec2 (&corners)[4], const Vec2 (&uv)[4],

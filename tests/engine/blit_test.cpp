@@ -60,8 +60,8 @@ std::string compare(SDL_Surface* want, SDL_Surface* got) {
                                                             y * got->pitch + 4 * x);
             if (a != b && differ++ == 0) {
                 char text[96];
-                std::snprintf(text, sizeof text, " first at (%d, %d): SDL %08x, ours %08x", x, y,
-                              a, b);
+                std::snprintf(text, sizeof text, " first at (%d, %d): SDL %08x, ours %08x", x, y, a,
+                              b);
                 first = text;
             }
         }
@@ -82,7 +82,10 @@ TEST(Blit, EachLoopGivesSDLsPixels) {
         {"blend", SDL_PIXELFORMAT_ARGB8888, false, SDL_BLENDMODE_BLEND, {255, 255, 255, 255}},
         {"blend faded", SDL_PIXELFORMAT_ARGB8888, false, SDL_BLENDMODE_BLEND, {255, 255, 255, 97}},
         {"blend tinted", SDL_PIXELFORMAT_ARGB8888, false, SDL_BLENDMODE_BLEND, {200, 31, 255, 255}},
-        {"blend tinted and faded", SDL_PIXELFORMAT_ARGB8888, false, SDL_BLENDMODE_BLEND,
+        {"blend tinted and faded",
+         SDL_PIXELFORMAT_ARGB8888,
+         false,
+         SDL_BLENDMODE_BLEND,
          {12, 250, 128, 3}},
         {"opaque tinted", SDL_PIXELFORMAT_RGB888, false, SDL_BLENDMODE_NONE, {180, 90, 255, 255}},
         {"fill", 0, true, SDL_BLENDMODE_BLEND, {0, 0, 0, 131}},
@@ -111,16 +114,16 @@ TEST(Blit, EachLoopGivesSDLsPixels) {
                 SDL_SetSurfaceColorMod(src, c.mod.r, c.mod.g, c.mod.b);
                 SDL_SetSurfaceAlphaMod(src, c.mod.a);
                 ASSERT_EQ(SDL_BlitSurface(src, nullptr, want, nullptr), 0) << SDL_GetError();
-                const bool plain = c.mod.r == 255 && c.mod.g == 255 && c.mod.b == 255 &&
-                                   c.mod.a == 255;
+                const bool plain =
+                    c.mod.r == 255 && c.mod.g == 255 && c.mod.b == 255 && c.mod.a == 255;
                 if (c.src == SDL_PIXELFORMAT_RGB888)
                     eng::blit::copyModulated(rows(got), constRows(src), kW, kH, c.mod.r, c.mod.g,
                                              c.mod.b);
                 else if (plain)
                     eng::blit::blend(rows(got), constRows(src), kW, kH);
                 else
-                    eng::blit::blendModulated(rows(got), constRows(src), kW, kH, c.mod.r,
-                                              c.mod.g, c.mod.b, c.mod.a, dstAlpha);
+                    eng::blit::blendModulated(rows(got), constRows(src), kW, kH, c.mod.r, c.mod.g,
+                                              c.mod.b, c.mod.a, dstAlpha);
                 SDL_FreeSurface(src);
             }
             EXPECT_EQ(compare(want, got), "");

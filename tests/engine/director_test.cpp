@@ -2,7 +2,6 @@
 // SPDX-License-Identifier: MIT
 // The director: fades between scenes, the frame clock, pause, the main-thread queue, capture,
 // and how the allocator keeps memory.
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #if defined(__GLIBC__)
@@ -18,10 +17,7 @@
 #include "events.h"
 #include "files.h"
 #include "headless_engine.h"
-#include "renderer.h"
-#include "sprite.h"
 #include "store.h"
-#include "texture.h"
 #include "trace.h"
 
 using namespace eng;
@@ -212,41 +208,4 @@ TEST_F(DirectorTest, BigBlocksFreedGoBackToTheSystemEvenAfterABiggerOne) {
     std::free(const_cast<char*>(picture));
     EXPECT_EQ(mallinfo2().hblkhd, before);
 #endif
-}
-
-TEST_F(DirectorTest, PicturesPreparedForAShownSceneGoWhenTheNextShows) {
-    // A picture turned in each scene: drawn from a picture prepared at its turn.
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 240, 160, 32, SDL_PIXELFORMAT_RGBA32);
-    ASSERT_NE(s, nullptr);
-    for (int y = 0; y < s->h; ++y)  // not of one colour, which would be drawn as a fill
-        for (int x = 0; x < s->w; ++x)
-            static_cast<uint32_t*>(s->pixels)[y * s->pitch / 4 + x] =
-                SDL_MapRGBA(s->format, uint8_t(x), uint8_t(y), 50, 255);
-    const std::string path = dir.path + "/piece.png";
-    ASSERT_EQ(IMG_SavePNG(s, path.c_str()), 0);
-    SDL_FreeSurface(s);
-    auto piece = std::make_shared<Texture>("piece", path, Size{240, 160}, 2.0f, false);
-    const auto sceneWith = [&](const std::string& tag, float turn) {
-        auto scene = std::make_shared<ProbeScene>(tag, log);
-        auto sprite = Sprite::create(piece);
-        sprite->setPosition(320, 480);
-        sprite->setRotation(turn);
-        scene->addChild(sprite);
-        return scene;
-    };
-    const auto frame = [&] {
-        engine->requestDraw();
-        engine->stepFrame();
-    };
-    engine->runWithScene(sceneWith("A", 20));
-    frame();
-    const size_t oneScene = engine->renderer().preparedBytes();
-    ASSERT_GT(oneScene, 0u) << "the turned picture was not prepared";
-    engine->replaceScene(sceneWith("B", -20), 0.5);
-    for (int i = 0; i < 7; ++i) frame();  // the fade's first half: A still shows
-    EXPECT_EQ(engine->renderer().preparedBytes(), oneScene);
-    for (int i = 0; i < 2; ++i) frame();  // B shows: A's turn is let go, B's prepared
-    EXPECT_EQ(engine->shownScene()->name(), engine->runningScene()->name());
-    EXPECT_EQ(engine->renderer().preparedBytes(), oneScene) << "A's picture is still kept";
-    engine.reset();  // its textures go before the picture's
 }
