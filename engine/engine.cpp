@@ -442,7 +442,14 @@ void Engine::draw() {
 
 void Engine::present() {
     const std::vector<SDL_Rect>& rects = renderer_->redrawn();
-    if (rects.empty() || target_) {
+    // The window may have changed size since the frame was drawn (its event still to come): its
+    // surface is then another, and the frame is shown whole, drawn whole again next.
+    int w = 0, h = 0;
+    const bool sameSize = SDL_GetRendererOutputSize(sdlRenderer_, &w, &h) == 0 &&
+                          float(w) == renderer_->framePixels().width &&
+                          float(h) == renderer_->framePixels().height;
+    if (!sameSize) renderer_->invalidate();
+    if (rects.empty() || target_ || !sameSize) {
         SDL_RenderPresent(sdlRenderer_);
         return;
     }

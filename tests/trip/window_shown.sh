@@ -2,9 +2,10 @@
 # SPDX-FileCopyrightText: The Brindlemoor School Trip authors
 # SPDX-License-Identifier: MIT
 # What the window shows is what the game drew: the trip's first scenes (the menu, the map, the
-# classroom) in a real 720 x 1080 window under Xvfb, every third frame drawn read back from the X
-# server and compared with the window's surface. Frames drawn again in parts send the window
-# system only those parts; a part left out would show as a difference.
+# classroom) in a real 720 x 1080 window under Xvfb, made smaller at 8 s and larger again at 16 s,
+# every third frame drawn read back from the X server and compared with the window's surface.
+# Frames drawn again in parts send the window system only those parts; a part left out would
+# show as a difference, and parts of a frame drawn for the size before a resize as an X error.
 # Usage: window_shown.sh WINDOW_DRIVER CONTENT SCRIPT
 set -euo pipefail
 driver=$1
@@ -28,7 +29,7 @@ xvfb=$!
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
 mkdir -p "$out/home"
 HOME="$out/home" DISPLAY=$display SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$driver" \
-  --check-shown 3 --content "$content" --data-dir "$out/data" --seed 1 --script "$script" \
+  --check-shown 3 --resize-at 8:614x921 --resize-at 16:720x1080 --content "$content" --data-dir "$out/data" --seed 1 --script "$script" \
   --quit-after 25 >"$out/report" 2>"$out/log" || { echo "window_shown: the run failed"; cat "$out/log"; exit 1; }
 line=$(grep '^shown frames checked' "$out/report" || true)
 echo "$line"
