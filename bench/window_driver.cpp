@@ -364,16 +364,17 @@ int main(int argc, char** argv) {
                 rec.scenes[loop.shown].firstShown = static_cast<long>(rec.loops.size() - 1);
             if (slowFrames > 0 && loop.ms() > slowFrames) {
                 const auto stats = running->renderer().lastFrame();
-                std::fprintf(stderr,
-                             "slow %.3f s %s: %.2f ms, %d steps, built %.2f shown %.2f; %d quads, "
-                             "%d calls, %d rects, %zu px drawn, %zu px prepared\n",
-                             loop.game, loop.shown >= 0 ? rec.scenes[loop.shown].name.c_str() : "-",
-                             loop.ms(), loop.steps,
-                             loop.drawn > 0 ? (loop.drawn - loop.start) * 1000.0 : 0.0,
-                             loop.drawn > 0 ? (loop.end - loop.drawn) * 1000.0 : 0.0,
-                             loop.drew ? stats.quads : 0, loop.drew ? stats.drawCalls : 0,
-                             loop.drew ? stats.redrawnRects : 0, loop.drew ? loop.redrawn : 0,
-                             loop.drew ? loop.prepared : 0);
+                std::fprintf(
+                    stderr,
+                    "slow %.3f s %s: %.2f ms, %d steps, built %.2f shown %.2f; %d quads, "
+                    "%d calls, %d drawn by our loops, %d rects, %zu px drawn, %zu px prepared\n",
+                    loop.game, loop.shown >= 0 ? rec.scenes[loop.shown].name.c_str() : "-",
+                    loop.ms(), loop.steps,
+                    loop.drawn > 0 ? (loop.drawn - loop.start) * 1000.0 : 0.0,
+                    loop.drawn > 0 ? (loop.end - loop.drawn) * 1000.0 : 0.0,
+                    loop.drew ? stats.quads : 0, loop.drew ? stats.drawCalls : 0,
+                    loop.drew ? stats.direct : 0, loop.drew ? stats.redrawnRects : 0,
+                    loop.drew ? loop.redrawn : 0, loop.drew ? loop.prepared : 0);
             }
             sampleMemory(rec, *running, loop.shown);  // after the loop's end: not in its time
             if (loop.drew) check.after(SDL_RenderGetWindow(running->renderer().sdl()));

@@ -1076,22 +1076,6 @@ bool Renderer::findRedrawn() {
     return total <= whole * kWholeShare;
 }
 
-void Renderer::drawBatch(const Batch& b, const int* indices, int count, const SDL_Rect& clip) {
-    if (drawDirect(b, indices, count, clip)) return;
-    // Untextured geometry blends with the renderer's draw mode.
-    if (!b.texture) SDL_SetRenderDrawBlendMode(renderer_, static_cast<SDL_BlendMode>(b.blend));
-    // A texture's blend mode is read when its geometry is drawn; sprites share textures, so an
-    // additive or opaque batch switches the mode for its own call only.
-    const bool special = b.texture && b.blend != SDL_BLENDMODE_BLEND;
-    if (special) SDL_SetTextureBlendMode(b.texture, static_cast<SDL_BlendMode>(b.blend));
-    SDL_RenderGeometry(renderer_, b.texture, vertices_.data() + b.firstVertex, b.vertexCount,
-                       indices, count);
-    if (special) {
-        SDL_RenderFlush(renderer_);  // SDL batches too: draw before the mode changes back
-        SDL_SetTextureBlendMode(b.texture, SDL_BLENDMODE_BLEND);
-    }
-}
-
 namespace {
 
 // How one quad is drawn straight onto the output, if it can be.
@@ -1131,20 +1115,20 @@ SDL_Surface* Renderer::directOutput() const {
 #endif
 }
 
-bool Renderer::drawDirect(const Batch& b, const int* indices, int count, const SDL_Rect& clip) {
-#if defined(__SSE2__)
+void Renderer::drawBatch(const Batch& b, const int* indices, int count, const SDL_Rect& clip) {
+    // What the quads need to be drawn by our loops: the output, the picture's format and size.
     SDL_Surface* out = directOutput();
-    if (!out) return false;
-    const bool outAlpha = out->format->format == SDL_PIXELFORMAT_ARGB8888;
     Uint32 format = 0;
     int tw = 0, th = 0;
-    if (b.texture && SDL_QueryTexture(b.texture, &format, nullptr, &tw, &th) != 0) return false;
-    // Every quad first: the batch is drawn all this way or all SDL's.
+    if (out && b.texture && SDL_QueryTexture(b.texture, &format, nullptr, &tw, &th) != 0)
+        out = nullptr;
+    const bool outAlpha = out && out->format->format == SDL_PIXELFORMAT_ARGB8888;
     const auto kindOf = [&](const SDL_Vertex* v, SDL_Rect& box, SDL_Point& from) {
-        if (!wholeBox(v, box)) return Direct::No;
+        if (!out || !wholeBox(v, box)) return Direct::No;
         const SDL_Color c = v[0].color;
         for (int i = 1; i < 4; ++i)
             if (std::memcmp(&v[i].color, &c, sizeof c) != 0) return Direct::No;
+        // SDL fills an upright untextured quad blended, whatever the batch's mode.
         if (!b.texture) return b.blend == SDL_BLENDMODE_ADD ? Direct::No : Direct::Fill;
         // The picture's texels one to one, not mirrored: the top left corner shows its top left.
         const SDL_Vertex* topLeft = nullptr;
@@ -1172,32 +1156,58 @@ bool Renderer::drawDirect(const Batch& b, const int* indices, int count, const S
             return Direct::CopyModulated;
         return Direct::No;
     };
-    SDL_Rect box;
-    SDL_Point from;
-    for (int k = 0; k + 6 <= count; k += 6)
-        if (kindOf(vertices_.data() + b.firstVertex + indices[k], box, from) == Direct::No)
-            return false;
+    // Quads SDL draws, from `first` on, `n` indices: in one call, before what follows.
+    const auto bySdl = [&](int first, int n) {
+        if (n <= 0) return;
+        // Untextured geometry blends with the renderer's draw mode.
+        if (!b.texture) SDL_SetRenderDrawBlendMode(renderer_, static_cast<SDL_BlendMode>(b.blend));
+        // A texture's blend mode is read when its geometry is drawn; sprites share textures, so
+        // an additive or opaque batch switches the mode for its own call only.
+        const bool special = b.texture && b.blend != SDL_BLENDMODE_BLEND;
+        if (special) SDL_SetTextureBlendMode(b.texture, static_cast<SDL_BlendMode>(b.blend));
+        SDL_RenderGeometry(renderer_, b.texture, vertices_.data() + b.firstVertex, b.vertexCount,
+                           indices + first, n);
+        if (special) {
+            SDL_RenderFlush(renderer_);  // SDL batches too: draw before the mode changes back
+            SDL_SetTextureBlendMode(b.texture, SDL_BLENDMODE_BLEND);
+        }
+    };
     const uint8_t* src = nullptr;
     int srcPitch = 0;
-    if (b.texture) {
-        void* pixels = nullptr;
-        if (SDL_LockTexture(b.texture, nullptr, &pixels, &srcPitch) != 0) return false;
-        SDL_UnlockTexture(b.texture);  // a software texture's surface: its pixels stay readable
-        src = static_cast<const uint8_t*>(pixels);
-    }
-    SDL_RenderFlush(renderer_);  // what SDL was asked to draw before goes first
-    SDL_Rect outArea{0, 0, out->w, out->h}, within;
-    if (!SDL_IntersectRect(&clip, &outArea, &within)) return true;
+    bool locked = false;
+    SDL_Rect within{};
+    int sdlFrom = 0;  // the first index of the quads left to SDL so far
     for (int k = 0; k + 6 <= count; k += 6) {
         const SDL_Vertex* v = vertices_.data() + b.firstVertex + indices[k];
+        SDL_Rect box;
+        SDL_Point from{};
         const Direct kind = kindOf(v, box, from);
+        if (kind == Direct::No) continue;
+        if (!locked) {
+            locked = true;
+            if (b.texture) {
+                void* pixels = nullptr;
+                if (SDL_LockTexture(b.texture, nullptr, &pixels, &srcPitch) != 0) {
+                    out = nullptr;  // SDL draws the rest
+                    continue;
+                }
+                SDL_UnlockTexture(b.texture);  // a software texture's surface: still readable
+                src = static_cast<const uint8_t*>(pixels);
+            }
+            const SDL_Rect outArea{0, 0, out->w, out->h};
+            if (!SDL_IntersectRect(&clip, &outArea, &within)) within = {};
+        }
+        // What SDL was asked to draw before this quad goes first.
+        bySdl(sdlFrom, k - sdlFrom);
+        sdlFrom = k + 6;
+        SDL_RenderFlush(renderer_);
         SDL_Rect drawn;
         if (!SDL_IntersectRect(&box, &within, &drawn)) continue;
+        ++current_.direct;
         const blit::Rows dst{reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) +
                                                          drawn.y * out->pitch + drawn.x * 4),
                              out->pitch};
         const SDL_Color c = v[0].color;
-        ++current_.direct;
         if (kind == Direct::Fill) {
             blit::blendFill(dst, drawn.w, drawn.h, c.r, c.g, c.b, c.a, outAlpha);
             continue;
@@ -1213,11 +1223,7 @@ bool Renderer::drawDirect(const Batch& b, const int* indices, int count, const S
         else
             blit::copyModulated(dst, pic, drawn.w, drawn.h, c.r, c.g, c.b);
     }
-    return true;
-#else
-    (void)b, (void)indices, (void)count, (void)clip;
-    return false;
-#endif
+    bySdl(sdlFrom, count - sdlFrom);
 }
 
 void Renderer::submitRedrawn() {

@@ -5,8 +5,10 @@
 // scaled or turned at every draw is drawn from a picture prepared at its shape instead, a quad
 // turned too little to see is drawn upright, and a quad wholly under an opaque one drawn later
 // is left out. A frame that differs from the one before in a few places is drawn again only in
-// the rectangles around them (the output keeps the rest). Depends on SDL2, node.h and texture.h.
-// It does not own the SDL renderer, present frames, or cull anything off screen.
+// the rectangles around them (the output keeps the rest), and whole-pixel copies and fills are
+// drawn by our own pixel loops (blit.h), as SDL draws them but faster. Depends on SDL2, node.h,
+// texture.h and blit.h. It does not own the SDL renderer, present frames, or cull anything off
+// screen.
 #pragma once
 
 #include <cstdint>
@@ -172,10 +174,10 @@ private:
     // false if it is better drawn whole.
     bool findRedrawn();
     void submitRedrawn();
-    // Draws a batch's quads (six indices each) within the clip: straight onto the output where
-    // every one is a whole-pixel copy or fill our own loops draw as SDL would, else through SDL.
+    // Draws a batch's quads (six indices each) within the clip, in order: straight onto the
+    // output each that is a whole-pixel copy or fill our own loops draw as SDL would, the others
+    // through SDL.
     void drawBatch(const Batch& b, const int* indices, int count, const SDL_Rect& clip);
-    bool drawDirect(const Batch& b, const int* indices, int count, const SDL_Rect& clip);
     // The output our own loops draw on, or nullptr where SDL draws everything.
     SDL_Surface* directOutput() const;
     void flushQuads();
