@@ -34,6 +34,12 @@ inline __m128i solidAlpha(__m128i v) {
 inline __m128i select(__m128i mask, __m128i yes, __m128i no) {
     return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
 }
+// Four source and destination pixels mixed two at a time by mix(source, destination), each in
+// 16-bit lanes, and packed back to bytes.
+template <typename Mix>
+inline __m128i mixPairs(__m128i sp, __m128i dp, Mix mix) {
+    return _mm_packus_epi16(mix(lo16(sp), lo16(dp)), mix(hi16(sp), hi16(dp)));
+}
 #endif
 
 // The pixels left after the runs of four, one at a time.
@@ -63,16 +69,13 @@ void blend(Rows dst, ConstRows src, int w, int h) {
         for (; x + 4 <= w; x += 4) {
             const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
             const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
-            __m128i out[2];
-            for (int half = 0; half < 2; ++half) {
-                const __m128i sv = half ? hi16(sp) : lo16(sp), dv = half ? hi16(dp) : lo16(dp);
+            const __m128i mixed = mixPairs(sp, dp, [&](__m128i sv, __m128i dv) {
                 const __m128i a = alphas(sv);
                 const __m128i fromSrc = _mm_srli_epi16(_mm_mullo_epi16(sv, solidAlpha(a)), 8);
                 const __m128i fromDst =
                     _mm_srli_epi16(_mm_mullo_epi16(dv, _mm_xor_si128(a, lanes255)), 8);
-                out[half] = _mm_add_epi16(fromSrc, fromDst);
-            }
-            const __m128i mixed = _mm_packus_epi16(out[0], out[1]);
+                return _mm_add_epi16(fromSrc, fromDst);
+            });
             const __m128i a = _mm_and_si128(sp, alphaBits);
             const __m128i clear = _mm_cmpeq_epi32(a, _mm_setzero_si128());
             const __m128i solid = _mm_cmpeq_epi32(a, alphaBits);
@@ -111,18 +114,15 @@ void blendModulated(Rows dst, ConstRows src, int w, int h, uint8_t r, uint8_t g,
         for (; x + 4 <= w; x += 4) {
             const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
             const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
-            __m128i out[2];
-            for (int half = 0; half < 2; ++half) {
-                const __m128i sv = half ? hi16(sp) : lo16(sp), dv = half ? hi16(dp) : lo16(dp);
+            const __m128i mixed = mixPairs(sp, dp, [&](__m128i sv, __m128i dv) {
                 // Tinted and faded, then premultiplied (the alpha lane keeps its alpha).
                 const __m128i t = div255(_mm_mullo_epi16(sv, mod));
                 const __m128i sa = alphas(t);
                 const __m128i pre = div255(_mm_mullo_epi16(t, solidAlpha(sa)));
                 const __m128i under = div255(_mm_mullo_epi16(_mm_sub_epi16(lanes255, sa), dv));
-                out[half] = _mm_add_epi16(pre, under);
-            }
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x),
-                             _mm_and_si128(_mm_packus_epi16(out[0], out[1]), keep));
+                return _mm_add_epi16(pre, under);
+            });
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_and_si128(mixed, keep));
         }
 #endif
         for (; x < w; ++x) {

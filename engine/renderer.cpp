@@ -488,8 +488,10 @@ private:
                 lo = std::max(lo, std::min(a, b) - 1);
                 hi = std::min(hi, std::max(a, b) + 1);
             }
-            const int first = std::max(0, static_cast<int>(lo));
-            const int last = std::min(w, static_cast<int>(std::ceil(hi)));
+            // Kept inside the row before becoming whole numbers: a nearly flat shape puts its
+            // bounds far beyond any int.
+            const int first = lo > 0 ? (lo < float(w) ? static_cast<int>(lo) : w) : 0;
+            const int last = hi < float(w) ? (hi > 0 ? static_cast<int>(std::ceil(hi)) : 0) : w;
             const Vec2 at0 = key.uv[0] + du * s0 + dv * t0;
             const float U0 = at0.x * tw - 0.5f, V0 = at0.y * th - 0.5f;
             for (int x = first; x < last; ++x) {
