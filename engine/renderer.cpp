@@ -705,7 +705,8 @@ void Renderer::drawTextured(SDL_Texture* texture, const Texture* source, Rect uv
     const bool exact =
         blit && source &&
         snapToTexels(corners, tex, source->uploadedWidth(), source->uploadedHeight());
-    // SDL copies an untinted picture at its own size fastest; anything else is prepared.
+    // SDL copies an untinted picture at its own size fastest, and our loops one only tinted or
+    // faded; anything else is prepared.
     const bool white = color.r == 255 && color.g == 255 && color.b == 255 && color.a == 255;
     // A picture at its own size only tinted or faded is drawn as it is where our own loops draw
     // it (a few times faster than preparing it, and as fast as copying a prepared one).
@@ -817,9 +818,7 @@ void Renderer::flushQuads() {
     std::vector<char>& hidden = hidden_;
     hidden.assign(quads_.size(), 0);
     // The pixels the clear must reach: the design area's, the bars being filled anyway.
-    const SDL_Rect drawn = box_.bars ? drawnArea()
-                                     : SDL_Rect{0, 0, static_cast<int>(std::ceil(frame_.width)),
-                                                static_cast<int>(std::ceil(frame_.height))};
+    const SDL_Rect drawn = gameArea();
     const PixelBox area{float(drawn.x), float(drawn.y), float(drawn.x + drawn.w),
                         float(drawn.y + drawn.h)};
     coversArea_ = false;
@@ -881,6 +880,12 @@ bool Renderer::sameAsLast() const {
     // SDL_Vertex is plain floats and bytes: equal frames are equal bytes.
     return vertices_.empty() || std::memcmp(vertices_.data(), lastVertices_.data(),
                                             vertices_.size() * sizeof(SDL_Vertex)) == 0;
+}
+
+SDL_Rect Renderer::gameArea() const {
+    return box_.bars ? drawnArea()
+                     : SDL_Rect{0, 0, static_cast<int>(std::ceil(frame_.width)),
+                                static_cast<int>(std::ceil(frame_.height))};
 }
 
 SDL_Rect Renderer::drawnArea() const {
@@ -978,9 +983,7 @@ bool Renderer::findRedrawn() {
     list(batches_, vertices_, quadsNow_);
     const std::vector<QuadRef>& before = quadsBefore_;
     const std::vector<QuadRef>& now = quadsNow_;
-    const SDL_Rect area = box_.bars ? drawnArea()
-                                    : SDL_Rect{0, 0, static_cast<int>(std::ceil(frame_.width)),
-                                               static_cast<int>(std::ceil(frame_.height))};
+    const SDL_Rect area = gameArea();
     const long long whole = areaOf(area);
     long long changed = 0;
     // The rectangles grow by the reach of every quad drawn in one frame and not the other. What
@@ -1282,9 +1285,7 @@ void Renderer::submit() {
                 if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_, &bar);
         }
     }
-    const SDL_Rect area = box_.bars ? drawnArea()
-                                    : SDL_Rect{0, 0, static_cast<int>(std::ceil(frame_.width)),
-                                               static_cast<int>(std::ceil(frame_.height))};
+    const SDL_Rect area = gameArea();
     if (box_.bars) SDL_RenderSetClipRect(renderer_, &area);
     for (const Batch& b : batches_)
         drawBatch(b, indices_.data() + b.firstIndex, b.indexCount, area);
@@ -1300,7 +1301,6 @@ bool Renderer::endFrame() {
     const bool send = !sameAsLast();
     // Drawn again only where it differs from the frame before, if the output holds that one
     // whole (the frame before was kept and nothing of this one is sent yet).
-    redrawn_.clear();
     const bool inParts = send && partialRedraw_ && software_ && lastValid_ && cleared_ &&
                          !rawTexture_ && std::memcmp(&clear_, &lastClear_, sizeof clear_) == 0 &&
                          findRedrawn();

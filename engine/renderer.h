@@ -189,6 +189,8 @@ private:
     bool sameAsLast() const;
     // The design area's pixels in the output, rounded to whole pixels.
     SDL_Rect drawnArea() const;
+    // What quads may draw on: the design area between bars, else the whole output.
+    SDL_Rect gameArea() const;
 
     SDL_Renderer* renderer_;
     bool software_ = false;  // SDL's software rasteriser (headless): big triangles are split
