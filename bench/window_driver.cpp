@@ -222,10 +222,38 @@ void printReport(const Recorder& rec, const char* rendererName, eng::Size frame)
     if (p.scene >= 0)
         std::printf(
             "highest sample: %.1f MB in %s at %.3f s: malloc in use %.1f (of it mapped %.1f), "
-            "free kept %.1f; pictures uploaded %.1f (%zu), decoded ahead %.1f; prepared %.1f\n",
+            "free kept %.1f; pictures uploaded %.1f (%zu), let go %.1f, decoded ahead %.1f; "
+            "prepared %.1f\n",
             mb(p.resident), rec.scenes[p.scene].name.c_str(), p.game, mb(p.heapUsed + p.mapped),
             mb(p.mapped), mb(p.heapFree), mb(p.pictures.uploaded), p.pictures.uploads,
-            mb(p.pictures.decodedAhead), mb(p.prepared));
+            mb(p.pictures.letGo), mb(p.pictures.decodedAhead), mb(p.prepared));
+}
+
+// One line a quad of the last frame sent: its pixel box, its picture's size and the texels it
+// shows (none for a fill), its blend mode and colour; "1:1" when drawn a texel a pixel upright.
+void describeQuads(const eng::Renderer& renderer) {
+    for (const auto& q : renderer.lastQuads()) {
+        float x0 = q.vertices[0].position.x, x1 = x0, y0 = q.vertices[0].position.y, y1 = y0;
+        float u0 = q.vertices[0].tex_coord.x, u1 = u0, v0 = q.vertices[0].tex_coord.y, v1 = v0;
+        for (int i = 1; i < 4; ++i) {
+            const SDL_Vertex& v = q.vertices[i];
+            x0 = std::min(x0, v.position.x), x1 = std::max(x1, v.position.x);
+            y0 = std::min(y0, v.position.y), y1 = std::max(y1, v.position.y);
+            u0 = std::min(u0, v.tex_coord.x), u1 = std::max(u1, v.tex_coord.x);
+            v0 = std::min(v0, v.tex_coord.y), v1 = std::max(v1, v.tex_coord.y);
+        }
+        int w = 0, h = 0;
+        if (q.texture) SDL_QueryTexture(q.texture, nullptr, nullptr, &w, &h);
+        const bool upright = q.vertices[0].position.y == q.vertices[1].position.y;
+        const bool oneToOne = q.texture && upright && std::abs((u1 - u0) * w - (x1 - x0)) < 0.01f &&
+                              std::abs((v1 - v0) * h - (y1 - y0)) < 0.01f;
+        const SDL_Color c = q.vertices[0].color;
+        std::fprintf(stderr,
+                     "  quad %7.1f %7.1f %7.1f %7.1f  picture %4d x %-4d texels %6.1f x %-6.1f "
+                     "blend %d colour %d %d %d %d%s%s\n",
+                     x0, y0, x1, y1, w, h, (u1 - u0) * w, (v1 - v0) * h, q.blend, c.r, c.g, c.b,
+                     c.a, upright ? "" : " turned", oneToOne ? " 1:1" : "");
+    }
 }
 
 }  // namespace
@@ -322,6 +350,8 @@ int main(int argc, char** argv) {
     // BM_SLOW_FRAMES=MS: each loop longer than that is described on stderr.
     const double slowFrames =
         std::getenv("BM_SLOW_FRAMES") ? std::atof(std::getenv("BM_SLOW_FRAMES")) : 0;
+    // BM_SLOW_QUADS=1 with it: each of those frames' quads too.
+    const bool slowQuads = std::getenv("BM_SLOW_QUADS") != nullptr;
     const eng::WallClock steady = eng::steadyWallClock();
     std::unique_ptr<bm::GameApp> game;
     eng::EngineConfig config;
@@ -376,6 +406,8 @@ int main(int argc, char** argv) {
                     loop.drew ? stats.direct : 0, loop.drew ? stats.redrawnRects : 0,
                     loop.drew ? loop.redrawn : 0, loop.drew ? loop.prepared : 0);
             }
+            if (slowFrames > 0 && loop.ms() > slowFrames && loop.drew && slowQuads)
+                describeQuads(running->renderer());
             sampleMemory(rec, *running, loop.shown);  // after the loop's end: not in its time
             if (loop.drew) check.after(SDL_RenderGetWindow(running->renderer().sdl()));
             steady.sleepUntil(deadline);

@@ -40,6 +40,9 @@ constexpr double kUploadBudget = 0.004;
 // while the old scene still shows.
 constexpr double kInPlaceBudget = 0.004;
 constexpr double kInPlaceFrame = 0.006;
+// Wall time a frame may spend freeing pictures let go of (at least one is freed if any waits):
+// a scene's pictures, freed all at once as it ends, cost the next scene's frame 5 to 10 ms.
+constexpr double kFreeBudget = 0.001;
 constexpr int kHeadlessAudioFrames = 256;
 
 // Sets how the C library's allocator keeps memory. By default glibc raises its mapping threshold
@@ -484,6 +487,7 @@ void Engine::stepFrame() {
     if (!config_.headless) pumpEvents();
     tick();
     if (wantsDraw()) draw();
+    textures_->freeLetGo(kFreeBudget);
 }
 
 void Engine::advance(double seconds) {
@@ -521,6 +525,7 @@ int Engine::run() {
             textures_->uploadDecoded(sdlRenderer_, kUploadBudget);
             draw();
         }
+        if (due > 0) textures_->freeLetGo(kFreeBudget);
         if (!ended_) clock.sleepUntil(pacer.nextDeadline());
     }
     return exitCode_;

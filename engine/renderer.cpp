@@ -466,12 +466,26 @@ private:
         const Vec2 du = (key.uv[1] - key.uv[0]), dv = (key.uv[3] - key.uv[0]);
         Picture p;
         p.origin = {-minX, -minY};
-        // The tint in the picture's byte order (alpha fourth, blue first).
-        const uint32_t tint[4] = {key.colour.b, key.colour.g, key.colour.r, key.colour.a};
         // Quad coordinates (s, t) and texel coordinates step evenly along a row: each row
         // walks only the span inside the quad, the rest left see-through.
         const float ds = e3.y / det, dt = -e1.y / det;
         const float dU = (du.x * ds + dv.x * dt) * tw, dV = (du.y * ds + dv.y * dt) * th;
+        // Per row: where its first pixel centre lies in the quad and in the picture.
+        blit::RowSampler sampler{.texels = src,
+                                 .pitch = pitch,
+                                 .x0 = x0,
+                                 .x1 = x1,
+                                 .y0 = y0,
+                                 .y1 = y1,
+                                 .s0 = 0,
+                                 .t0 = 0,
+                                 .ds = ds,
+                                 .dt = dt,
+                                 .u0 = 0,
+                                 .v0 = 0,
+                                 .du = dU,
+                                 .dv = dV,
+                                 .tint = {key.colour.b, key.colour.g, key.colour.r, key.colour.a}};
         for (int y = 0; y < h; ++y) {
             auto* row = static_cast<uint8_t*>(pixelsOut) + y * outPitch;
             std::memset(row, 0, size_t(w) * 4);
@@ -493,48 +507,9 @@ private:
             const int first = lo > 0 ? (lo < float(w) ? static_cast<int>(lo) : w) : 0;
             const int last = hi < float(w) ? (hi > 0 ? static_cast<int>(std::ceil(hi)) : 0) : w;
             const Vec2 at0 = key.uv[0] + du * s0 + dv * t0;
-            const float U0 = at0.x * tw - 0.5f, V0 = at0.y * th - 0.5f;
-            for (int x = first; x < last; ++x) {
-                const float s = s0 + x * ds, t = t0 + x * dt;
-                if (s < 0 || s >= 1 || t < 0 || t >= 1) continue;
-                const float fx = std::clamp(U0 + x * dU, float(x0), float(x1));
-                const float fy = std::clamp(V0 + x * dV, float(y0), float(y1));
-                const int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
-                const int jx = std::min(ix + 1, x1), jy = std::min(iy + 1, y1);
-                // Bilinear weights in 256ths, in whole numbers: a few times faster than floats.
-                const uint32_t wx = static_cast<uint32_t>((fx - ix) * 256),
-                               wy = static_cast<uint32_t>((fy - iy) * 256);
-                const uint8_t* q00 = src + iy * pitch + 4 * ix;
-                const uint8_t* q01 = src + iy * pitch + 4 * jx;
-                const uint8_t* q10 = src + jy * pitch + 4 * ix;
-                const uint8_t* q11 = src + jy * pitch + 4 * jx;
-                const uint32_t a00 = q00[3], a01 = q01[3], a10 = q10[3], a11 = q11[3];
-                if ((a00 | a01 | a10 | a11) == 0) continue;  // see-through all round
-                const auto mix = [wx, wy](uint32_t v00, uint32_t v01, uint32_t v10, uint32_t v11) {
-                    const uint32_t top = v00 * (256 - wx) + v01 * wx;
-                    const uint32_t bottom = v10 * (256 - wx) + v11 * wx;
-                    return top * (256 - wy) + bottom * wy;  // in 65536ths
-                };
-                // Coverage in 256ths of a texel's alpha; colours as alpha-weighted means, 8.8.
-                uint32_t coverage, mean[3];
-                if ((a00 & a01 & a10 & a11) == 255) {
-                    coverage = 255 * 256;
-                    for (int i = 0; i < 3; ++i) mean[i] = mix(q00[i], q01[i], q10[i], q11[i]) >> 8;
-                } else {
-                    coverage = mix(a00, a01, a10, a11) >> 8;
-                    if (coverage < 128) continue;  // under half a unit of alpha
-                    for (int i = 0; i < 3; ++i) {
-                        const uint32_t weighted =
-                            mix(a00 * q00[i], a01 * q01[i], a10 * q10[i], a11 * q11[i]) >> 16;
-                        mean[i] = std::min<uint32_t>(255 * 256, (weighted << 16) / coverage);
-                    }
-                }
-                uint8_t* o = row + 4 * x;
-                for (int i = 0; i < 3; ++i)
-                    o[i] = static_cast<uint8_t>((tint[i] * mean[i] + 32640) / 65280);
-                o[3] = static_cast<uint8_t>(
-                    std::min<uint32_t>(255, (tint[3] * coverage + 32640) / 65280));
-            }
+            sampler.s0 = s0, sampler.t0 = t0;
+            sampler.u0 = at0.x * tw - 0.5f, sampler.v0 = at0.y * th - 0.5f;
+            blit::sampleRow(row, first, last, sampler);
         }
         SDL_UnlockTexture(texture);
         p.texture = texture;

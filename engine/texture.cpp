@@ -17,6 +17,7 @@
 #include <deque>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -39,6 +40,10 @@ struct TextureShared {
     uint64_t uploads = 0;
     size_t uploadedBytes = 0;  // of the current generation's uploads
     size_t liveUploads = 0;
+    size_t letGoBytes = 0;  // of the uploads let go of, not yet freed
+    // Uploads let go of, with their bytes, freed a few a frame: a scene's pictures all freed at
+    // once give their pages back to the system in one long frame.
+    std::vector<std::pair<SDL_Texture*, size_t>> retired;
 };
 
 namespace {
@@ -507,8 +512,9 @@ Texture::~Texture() {
 
 void Texture::dropUpload() {
     if (texture_ && ownerAlive()) {
-        SDL_DestroyTexture(texture_);
+        shared_->retired.emplace_back(texture_, uploadedBytes());
         shared_->uploadedBytes -= uploadedBytes();
+        shared_->letGoBytes += uploadedBytes();
         --shared_->liveUploads;
     }
     texture_ = nullptr;
@@ -860,14 +866,33 @@ void TextureCache::removeUnused() {
     std::erase_if(cache_, [](const auto& entry) { return entry.second.use_count() == 1; });
 }
 
+size_t TextureCache::freeLetGo(double budgetSeconds) {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    auto& retired = shared_->retired;
+    size_t freed = 0;
+    while (freed < retired.size() &&
+           (freed == 0 ||
+            std::chrono::duration<double>(Clock::now() - start).count() < budgetSeconds)) {
+        SDL_DestroyTexture(retired[freed].first);
+        shared_->letGoBytes -= retired[freed].second;
+        ++freed;
+    }
+    retired.erase(retired.begin(), retired.begin() + static_cast<std::ptrdiff_t>(freed));
+    return retired.size();
+}
+
 void TextureCache::forgetRenderer() {
+    freeLetGo(std::numeric_limits<double>::infinity());
     ++shared_->generation;
     shared_->uploadedBytes = 0;
     shared_->liveUploads = 0;
 }
 
 TextureCache::Memory TextureCache::memory() const {
-    Memory m{.uploaded = shared_->uploadedBytes, .uploads = shared_->liveUploads};
+    Memory m{.uploaded = shared_->uploadedBytes,
+             .uploads = shared_->liveUploads,
+             .letGo = shared_->letGoBytes};
     for (const auto& weak : ahead_) {
         const TexturePtr t = weak.lock();
         if (!t || !t->job_) continue;

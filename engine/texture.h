@@ -138,6 +138,7 @@ public:
         size_t uploaded = 0;      // in the renderer's copies
         size_t uploads = 0;       // how many copies
         size_t decodedAhead = 0;  // decoded on the loader, waiting for their upload
+        size_t letGo = 0;         // copies no texture holds, freed a few a frame
     };
     Memory memory() const;
 
@@ -160,6 +161,10 @@ public:
     // when any waits), so that a scene's pictures are spread over the frames of its fade instead
     // of all paying on its first drawn frame. Returns how many still wait.
     size_t decodeInPlace(SDL_Renderer* renderer, double budgetSeconds);
+    // Frees uploads no texture holds any more (their pictures let go of, or uploaded again)
+    // until `budgetSeconds` have been spent, at least one when any waits, oldest first; returns
+    // how many still wait.
+    size_t freeLetGo(double budgetSeconds);
 
 private:
     TexturePtr placeholder(std::string_view name);

@@ -708,7 +708,15 @@ TEST_F(TextureTest, MemoryCountsUploadsUntilTheyAreLetGoOrTheirRendererIsForgott
     EXPECT_EQ(cache.memory().uploads, 2u);
     b.reset();
     EXPECT_EQ(cache.memory().uploaded, 10u * 5 * 4);
-    cache.forgetRenderer();  // SDL frees the copies with the renderer
+    // The copies let go of (a's first, b's) are freed a few at a time, oldest first.
+    EXPECT_EQ(cache.memory().letGo, (20u * 10 + 6 * 4) * 4);
+    EXPECT_EQ(cache.freeLetGo(0), 1u);
+    EXPECT_EQ(cache.memory().letGo, 6u * 4 * 4);
+    b = cache.get("b.png");
+    b->sdlTexture(canvas.renderer);
+    b.reset();
+    cache.forgetRenderer();  // SDL frees the copies with the renderer; those let go first
+    EXPECT_EQ(cache.memory().letGo, 0u);
     EXPECT_EQ(cache.memory().uploaded, 0u);
     EXPECT_EQ(cache.memory().uploads, 0u);
     a.reset();  // its copy is not freed twice
