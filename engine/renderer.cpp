@@ -1061,22 +1061,61 @@ namespace {
 // How one quad is drawn straight onto the output, if it can be.
 enum class Direct { No, Blend, BlendModulated, CopyModulated, Fill };
 
-// An upright quad on whole pixels, its box.
-bool wholeBox(const SDL_Vertex* v, SDL_Rect& box) {
-    const auto whole = [](float f) { return f == std::floor(f) && std::abs(f) < (1 << 20); };
-    float lx = v[0].position.x, hx = lx, ly = v[0].position.y, hy = ly;
-    for (int i = 0; i < 4; ++i) {
-        if (!whole(v[i].position.x) || !whole(v[i].position.y)) return false;
-        lx = std::min(lx, v[i].position.x), hx = std::max(hx, v[i].position.x);
-        ly = std::min(ly, v[i].position.y), hy = std::max(hy, v[i].position.y);
+// A quad as SDL's software renderer takes it, sent as the triangles 0 1 3 and 1 2 3: an upright
+// rectangle of one colour is filled or copied with SDL's own rounding (its corners and size cut
+// to whole pixels, the texels from its corners' uv cut too), anything else drawn as triangles.
+struct SdlRect {
+    bool rect = false;  // filled or copied as a rectangle, not mirrored
+    SDL_Rect texels{};  // copied from, inside the picture
+    SDL_Rect pixels{};  // onto, in output pixels (not yet clipped)
+};
+
+SdlRect sdlRectOf(const SDL_Vertex* v, bool textured, int tw, int th) {
+    // The second triangle's corners, as SDL walks them, and the first one's.
+    const int k[3] = {1, 2, 3}, prev[3] = {0, 1, 3};
+    const auto x = [v](int i) { return v[i].position.x; };
+    const auto y = [v](int i) { return v[i].position.y; };
+    int a, b;  // top left, bottom right
+    if (x(k[0]) <= x(k[1]) && y(k[0]) <= y(k[1]))
+        a = x(k[0]) <= x(k[2]) && y(k[0]) <= y(k[2]) ? k[0] : k[2];
+    else
+        a = x(k[1]) <= x(k[2]) && y(k[1]) <= y(k[2]) ? k[1] : k[2];
+    if (x(k[0]) >= x(k[1]) && y(k[0]) >= y(k[1]))
+        b = x(k[0]) >= x(k[2]) && y(k[0]) >= y(k[2]) ? k[0] : k[2];
+    else
+        b = x(k[1]) >= x(k[2]) && y(k[1]) >= y(k[2]) ? k[1] : k[2];
+    const auto other = [a, b](const int(&t)[3]) {
+        return t[0] != a && t[0] != b ? t[0] : t[1] != a && t[1] != b ? t[1] : t[2];
+    };
+    const int c = other(k), c2 = other(prev);
+    const auto square = [&](int corner) {
+        return (x(a) == x(corner) && y(b) == y(corner)) || (y(a) == y(corner) && x(b) == x(corner));
+    };
+    SdlRect r;
+    if (!square(c) || !square(c2)) return r;
+    for (int i : {b, c, c2})
+        if (std::memcmp(&v[i].color, &v[a].color, sizeof(SDL_Color)) != 0) return r;
+    const float dx = x(a), dy = y(a), dw = x(b) - dx, dh = y(b) - dy;
+    const auto fits = [](float f) { return std::abs(f) < float(1 << 20); };  // an int, cut
+    if (!fits(dx) || !fits(dy) || !(dw > 0) || !(dh > 0) || !fits(dw) || !fits(dh)) return r;
+    if (!textured) {
+        r.pixels = {static_cast<int>(dx), static_cast<int>(dy), std::max(static_cast<int>(dw), 1),
+                    std::max(static_cast<int>(dh), 1)};
+        r.rect = true;
+        return r;
     }
-    for (int i = 0; i < 4; ++i)  // each corner on the box
-        if ((v[i].position.x != lx && v[i].position.x != hx) ||
-            (v[i].position.y != ly && v[i].position.y != hy))
-            return false;
-    box = {static_cast<int>(lx), static_cast<int>(ly), static_cast<int>(hx - lx),
-           static_cast<int>(hy - ly)};
-    return box.w > 0 && box.h > 0;
+    const float u0 = v[a].tex_coord.x * tw, v0 = v[a].tex_coord.y * th;
+    const float u1 = v[b].tex_coord.x * tw, v1 = v[b].tex_coord.y * th;
+    if (!fits(u0) || !fits(v0) || !fits(u1) || !fits(v1)) return r;
+    SDL_Rect texels{static_cast<int>(u0), static_cast<int>(v0), 0, 0};
+    texels.w = static_cast<int>(u1 - texels.x), texels.h = static_cast<int>(v1 - texels.y);
+    if (texels.w <= 0 || texels.h <= 0) return r;  // mirrored (or nothing)
+    const SDL_Rect picture{0, 0, tw, th};
+    if (!SDL_IntersectRect(&texels, &picture, &r.texels)) return r;
+    r.pixels = {static_cast<int>(dx), static_cast<int>(dy), static_cast<int>(dw),
+                static_cast<int>(dh)};
+    r.rect = r.pixels.w > 0 && r.pixels.h > 0;
+    return r;
 }
 
 }  // namespace
@@ -1103,31 +1142,30 @@ void Renderer::drawBatch(const Batch& b, const int* indices, int count, const SD
     if (out && b.texture && SDL_QueryTexture(b.texture, &format, nullptr, &tw, &th) != 0)
         out = nullptr;
     const bool outAlpha = out && out->format->format == SDL_PIXELFORMAT_ARGB8888;
-    const auto kindOf = [&](const SDL_Vertex* v, SDL_Rect& box, SDL_Point& from) {
-        if (!out || !wholeBox(v, box)) return Direct::No;
+    // A picture shown at another size SDL scales bilinearly into a picture of that size first
+    // (our own scaled sampling of it would differ), then copies that as it copies any other.
+    SDL_ScaleMode scaleMode = SDL_ScaleModeNearest;
+    if (out && b.texture) SDL_GetTextureScaleMode(b.texture, &scaleMode);
+    const auto kindOf = [&](const SDL_Vertex* v, SdlRect& r) {
+        if (!out) return Direct::No;
+        r = sdlRectOf(v, b.texture != nullptr, tw, th);
+        if (!r.rect) return Direct::No;
         const SDL_Color c = v[0].color;
-        for (int i = 1; i < 4; ++i)
-            if (std::memcmp(&v[i].color, &c, sizeof c) != 0) return Direct::No;
         // SDL fills an upright untextured quad blended, whatever the batch's mode.
         if (!b.texture) return b.blend == SDL_BLENDMODE_ADD ? Direct::No : Direct::Fill;
-        // The picture's texels one to one, not mirrored: the top left corner shows its top left.
-        const SDL_Vertex* topLeft = nullptr;
-        const SDL_Vertex* bottomRight = nullptr;
-        for (int i = 0; i < 4; ++i) {
-            if (v[i].position.x == box.x && v[i].position.y == box.y) topLeft = &v[i];
-            if (v[i].position.x == box.x + box.w && v[i].position.y == box.y + box.h)
-                bottomRight = &v[i];
+        if (r.texels.w != r.pixels.w || r.texels.h != r.pixels.h) {
+            // Scaled in one go only when no edge cuts it: an edge of the output, after scaling;
+            // a clip inside the output, before, shifting its samples.
+            const bool inside = r.pixels.x >= 0 && r.pixels.y >= 0 &&
+                                r.pixels.x + r.pixels.w <= out->w &&
+                                r.pixels.y + r.pixels.h <= out->h;
+            SDL_Rect cut;
+            const bool clipped =
+                SDL_IntersectRect(&r.pixels, &clip, &cut) && !SDL_RectEquals(&cut, &r.pixels);
+            if (scaleMode != SDL_ScaleModeLinear || (inside && clipped) || r.pixels.w > 0xffff ||
+                r.pixels.h > 0xffff)
+                return Direct::No;
         }
-        if (!topLeft || !bottomRight) return Direct::No;
-        const float u0 = topLeft->tex_coord.x * tw, v0 = topLeft->tex_coord.y * th;
-        const float u1 = bottomRight->tex_coord.x * tw, v1 = bottomRight->tex_coord.y * th;
-        const auto near = [](float a, float b) { return std::abs(a - b) < 1e-3f; };
-        if (!near(u0, std::round(u0)) || !near(v0, std::round(v0)) || !near(u1 - u0, box.w) ||
-            !near(v1 - v0, box.h))
-            return Direct::No;
-        from = {static_cast<int>(std::round(u0)), static_cast<int>(std::round(v0))};
-        if (from.x < 0 || from.y < 0 || from.x + box.w > tw || from.y + box.h > th)
-            return Direct::No;
         const bool plain = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
         if (b.blend == SDL_BLENDMODE_BLEND && format == SDL_PIXELFORMAT_ARGB8888)
             return plain ? Direct::Blend : Direct::BlendModulated;
@@ -1159,9 +1197,8 @@ void Renderer::drawBatch(const Batch& b, const int* indices, int count, const SD
     int sdlFrom = 0;  // the first index of the quads left to SDL so far
     for (int k = 0; k + 6 <= count; k += 6) {
         const SDL_Vertex* v = vertices_.data() + b.firstVertex + indices[k];
-        SDL_Rect box;
-        SDL_Point from{};
-        const Direct kind = kindOf(v, box, from);
+        SdlRect r;
+        const Direct kind = kindOf(v, r);
         if (kind == Direct::No) continue;
         if (!locked) {
             locked = true;
@@ -1181,6 +1218,7 @@ void Renderer::drawBatch(const Batch& b, const int* indices, int count, const SD
         bySdl(sdlFrom, k - sdlFrom);
         sdlFrom = k + 6;
         SDL_RenderFlush(renderer_);
+        const SDL_Rect& box = r.pixels;
         SDL_Rect drawn;
         if (!SDL_IntersectRect(&box, &within, &drawn)) continue;
         ++current_.direct;
@@ -1192,10 +1230,22 @@ void Renderer::drawBatch(const Batch& b, const int* indices, int count, const SD
             blit::blendFill(dst, drawn.w, drawn.h, c.r, c.g, c.b, c.a, outAlpha);
             continue;
         }
-        const blit::ConstRows pic{
-            reinterpret_cast<const uint32_t*>(src + (from.y + drawn.y - box.y) * srcPitch +
-                                              (from.x + drawn.x - box.x) * 4),
-            srcPitch};
+        // The texels copied one to one: the picture's own, or those of it scaled by SDL.
+        const uint8_t* from = src + r.texels.y * srcPitch + r.texels.x * 4;
+        int fromPitch = srcPitch;
+        if (r.texels.w != box.w || r.texels.h != box.h) {
+            if (!scaledCopy(src, srcPitch, tw, th, format, r.texels, box.w, box.h)) {
+                --current_.direct;
+                bySdl(k, 6);
+                continue;
+            }
+            from = reinterpret_cast<const uint8_t*>(scaled_.data());
+            fromPitch = box.w * 4;
+            ++current_.scaled;
+        }
+        const blit::ConstRows pic{reinterpret_cast<const uint32_t*>(
+                                      from + (drawn.y - box.y) * fromPitch + (drawn.x - box.x) * 4),
+                                  fromPitch};
         if (kind == Direct::Blend)
             blit::blend(dst, pic, drawn.w, drawn.h);
         else if (kind == Direct::BlendModulated)
@@ -1204,6 +1254,20 @@ void Renderer::drawBatch(const Batch& b, const int* indices, int count, const SD
             blit::copyModulated(dst, pic, drawn.w, drawn.h, c.r, c.g, c.b);
     }
     bySdl(sdlFrom, count - sdlFrom);
+}
+
+bool Renderer::scaledCopy(const uint8_t* pixels, int pitch, int w, int h, uint32_t format,
+                          const SDL_Rect& texels, int toW, int toH) {
+    scaled_.resize(size_t(toW) * size_t(toH));
+    SDL_Surface* picture =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(pixels), w, h, 32, pitch, format);
+    SDL_Surface* scaled =
+        SDL_CreateRGBSurfaceWithFormatFrom(scaled_.data(), toW, toH, 32, toW * 4, format);
+    const bool ok =
+        picture && scaled && SDL_SoftStretchLinear(picture, &texels, scaled, nullptr) == 0;
+    SDL_FreeSurface(picture);
+    SDL_FreeSurface(scaled);
+    return ok;
 }
 
 void Renderer::submitRedrawn() {

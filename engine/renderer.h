@@ -56,6 +56,7 @@ public:
         bool submitted = false;     // false: the same as the frame before, left as it was
         bool cleared = false;       // the output cleared first: no opaque quad covered it all
         int direct = 0;             // quad draws done by our own loops, not SDL's
+        int scaled = 0;             // of them, of pictures SDL scaled for them first
         int redrawnRects = 0;       // 0: drawn whole; else the rectangles drawn again
         size_t redrawnPixels = 0;   // their pixels (all the output's when drawn whole)
     };
@@ -178,6 +179,10 @@ private:
     // output each that is a whole-pixel copy or fill our own loops draw as SDL would, the others
     // through SDL.
     void drawBatch(const Batch& b, const int* indices, int count, const SDL_Rect& clip);
+    // The `texels` of a picture scaled to toW x toH into scaled_, as SDL scales it before
+    // copying; false if SDL could not.
+    bool scaledCopy(const uint8_t* pixels, int pitch, int w, int h, uint32_t format,
+                    const SDL_Rect& texels, int toW, int toH);
     // The output our own loops draw on, or nullptr where SDL draws everything.
     SDL_Surface* directOutput() const;
     void flushQuads();
@@ -218,6 +223,7 @@ private:
     bool partialRedraw_ = true;
     std::vector<SDL_Rect> redrawn_;  // of the frame being sent; empty: whole
     std::vector<int> batchIndices_;  // a batch's quads inside one of them, while sending
+    std::vector<uint32_t> scaled_;   // a picture scaled for one copy, kept for its room
     std::vector<DrawItem> items_;    // reused between frames
     std::unique_ptr<PreparedPictures> prepared_;  // software renderer only
 

@@ -1,10 +1,10 @@
 // SPDX-FileCopyrightText: The Brindlemoor School Trip authors
 // SPDX-License-Identifier: MIT
 // Frames drawn again only where they changed look exactly like frames drawn whole: the trip
-// played headless (tests/scripts/trip_play.txt) with a frame drawn at every step, and at every
-// few frames drawn in parts the output is read, the same quads drawn again whole by SDL over a
-// fresh clear, and the two compared pixel for pixel. The engine draws many quads with its own
-// pixel loops, so this checks those against SDL's too.
+// played headless (tests/scripts/trip_play.txt) with a frame drawn at every step, and every few
+// frames sent (in parts or whole) the output is read, the same quads drawn again whole by SDL
+// over a fresh clear, and the two compared pixel for pixel. The engine draws many quads with its
+// own pixel loops, pictures SDL scaled for them among them, so this checks those against SDL's.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -62,10 +62,11 @@ TEST(RedrawnInParts, EveryFrameOfTheTripEqualsTheSameFrameDrawnWhole) {
     const int w = static_cast<int>(r.framePixels().width);
     const int hgt = static_cast<int>(r.framePixels().height);
     const double end = script->commands().back().time + 2;
-    constexpr int kEvery = 7;            // frames drawn in parts between two checks
+    constexpr int kEvery = 7;            // frames sent between two checks
     std::map<std::string, int> checked;  // frames compared, per scene
-    int inParts = 0;
+    int sent = 0;
     long direct = 0, quads = 0;  // quads drawn by the engine's own loops, of all sent
+    long scaledChecked = 0;      // of those in frames compared, pictures scaled for them
     size_t pixelsInParts = 0, pixelsWhole = 0;
     while (h.now() < end) {
         h.frames(1);
@@ -75,7 +76,7 @@ TEST(RedrawnInParts, EveryFrameOfTheTripEqualsTheSameFrameDrawnWhole) {
         pixelsInParts += stats.redrawnPixels;
         direct += stats.direct;
         quads += stats.quads - stats.hidden;
-        if (stats.redrawnRects == 0 || ++inParts % kEvery != 0) continue;
+        if (++sent % kEvery != 0) continue;
         const std::string scene = engine.shownScene() ? engine.shownScene()->name() : "none";
         const std::vector<uint8_t> parts = readOutput(sdl, w, hgt);
         drawWhole(sdl, r.lastQuads());
@@ -90,7 +91,8 @@ TEST(RedrawnInParts, EveryFrameOfTheTripEqualsTheSameFrameDrawnWhole) {
         ASSERT_EQ(differ, 0u) << scene << " at " << h.now() << " s: " << differ
                               << " pixels differ, the first at (" << first % w << ", " << first / w
                               << ")";
-        ++checked[scene];
+        if (stats.redrawnRects > 0) ++checked[scene];
+        scaledChecked += stats.scaled;
     }
     // Each scene of the trip had frames drawn in parts, and they saved most of the drawing.
     for (const char* scene : {"MainMenu", "GamePlaySceneItemCollection1", "GamePlaySceneCleanUp",
@@ -100,4 +102,6 @@ TEST(RedrawnInParts, EveryFrameOfTheTripEqualsTheSameFrameDrawnWhole) {
     EXPECT_LT(pixelsInParts * 2, pixelsWhole) << "frames drawn in parts drew over half the pixels";
     // Many were whole-pixel copies and fills the engine's own loops drew: they drew as SDL does.
     EXPECT_GT(direct * 4, quads) << direct << " of " << quads << " drawn by the engine's loops";
+    // Among them pictures shown at another size, scaled as SDL scales them, then copied.
+    EXPECT_GT(scaledChecked, 20);
 }
