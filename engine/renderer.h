@@ -5,8 +5,9 @@
 // scaled or turned at every draw is drawn from a picture prepared at its shape instead, a quad
 // turned too little to see is drawn upright, and a quad wholly under an opaque one drawn later
 // is left out. A frame that differs from the one before in a few places is drawn again only in
-// the rectangles around them (the output keeps the rest), and whole-pixel copies and fills are
-// drawn by our own pixel loops (blit.h), as SDL draws them but faster. Depends on SDL2, node.h,
+// the rectangles around them (the output keeps the rest), and the copies and fills SDL would
+// take as rectangles are drawn by our own pixel loops (blit.h), as SDL draws them but faster (a
+// picture shown at another size is scaled by SDL's own scaler first). Depends on SDL2, node.h,
 // texture.h and blit.h. It does not own the SDL renderer, present frames, or cull anything off
 // screen.
 #pragma once
@@ -110,8 +111,8 @@ public:
     const std::vector<SDL_Rect>& redrawn() const { return redrawn_; }
     // Off: every frame sent is drawn whole (to compare with).
     void setPartialRedraw(bool on) { partialRedraw_ = on; }
-    // The surface a software renderer made for a surface draws on (not owned): whole-pixel
-    // copies and fills then go straight onto it. A window's is found by itself.
+    // The surface a software renderer made for a surface draws on (not owned): copies and
+    // fills then go straight onto it. A window's is found by itself.
     void setOutputSurface(SDL_Surface* surface) { output_ = surface; }
     // A quad of a frame sent, as frames are compared.
     struct QuadRef {
@@ -176,8 +177,7 @@ private:
     bool findRedrawn();
     void submitRedrawn();
     // Draws a batch's quads (six indices each) within the clip, in order: straight onto the
-    // output each that is a whole-pixel copy or fill our own loops draw as SDL would, the others
-    // through SDL.
+    // output each copy or fill our own loops draw as SDL would, the others through SDL.
     void drawBatch(const Batch& b, const int* indices, int count, const SDL_Rect& clip);
     // The `texels` of a picture scaled to toW x toH into scaled_, as SDL scales it before
     // copying; false if SDL could not.

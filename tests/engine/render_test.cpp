@@ -1436,3 +1436,148 @@ TEST_F(RenderTest, AFrameIsDrawnAgainOnlyWhereItChangedAndLooksAsIfDrawnWhole) {
         EXPECT_EQ(renderer_->lastFrame().redrawnRects, 0);
     }
 }
+
+TEST_F(RenderTest, CopiesAndFillsOffWholePixelsOrScaledDrawAsSDLDrawsThem) {
+    // Onto a target our own loops draw on: each case over a gradient backdrop, then the same
+    // quads drawn again by SDL itself over the same clear, and the two compared pixel for pixel.
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(target, nullptr);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
+    ASSERT_NE(sdl, nullptr) << SDL_GetError();
+    {
+        Renderer r(sdl);
+        r.setOutputSurface(target);
+        r.setPreparedBudget(0);  // scaled every frame, never prepared
+        auto back = picture("back", kW, kH, [](int x, int y) {
+            return Color4B{uint8_t(x * 3), uint8_t(y * 2), uint8_t((x + y) & 0xff), 255};
+        });
+        auto glass = picture("glass", 10, 14, [](int x, int y) {
+            return Color4B{uint8_t(25 * x), uint8_t(18 * y), 90, uint8_t(x * 25 + y * 3)};
+        });
+        const struct {
+            const char* name;
+            Size design;  // 40 x 60 fills the target; 50 x 60 leaves bars above and below
+            Vec2 at;
+            float scale;
+            uint8_t opacity;
+            Color3B tint;
+            bool fill;
+            int ours;    // drawn by our loops (the opaque backdrop is SDL's)
+            int scaled;  // of them, pictures scaled first
+        } cases[] = {
+            {"a fill off whole pixels",
+             {40, 60},
+             {10.3f, 20.7f},
+             1,
+             255,
+             {255, 255, 255},
+             true,
+             1,
+             0},
+            {"a copy off whole pixels",
+             {40, 60},
+             {10.3f, 20.7f},
+             1,
+             255,
+             {255, 255, 255},
+             false,
+             1,
+             0},
+            {"scaled up", {40, 60}, {15.2f, 30.9f}, 2.3f, 255, {255, 255, 255}, false, 1, 1},
+            {"scaled down", {40, 60}, {15.2f, 30.9f}, 0.7f, 255, {255, 255, 255}, false, 1, 1},
+            {"scaled, faded and tinted",
+             {40, 60},
+             {15, 30},
+             1.6f,
+             140,
+             {200, 90, 255},
+             false,
+             1,
+             1},
+            {"scaled past the left and top",
+             {40, 60},
+             {1.5f, 58},
+             2.5f,
+             255,
+             {255, 255, 255},
+             false,
+             1,
+             1},
+            // Inside the output but cut by the bars' clip: SDL scales only what the clip keeps.
+            {"scaled past the bars' edge",
+             {50, 60},
+             {20, 5},
+             2.5f,
+             255,
+             {255, 255, 255},
+             false,
+             0,
+             0},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            r.setView({kW, kH}, c.design);
+            auto root = Node::create();
+            auto backdrop = Sprite::create(back);
+            backdrop->setPosition(c.design.width / 2, c.design.height / 2);
+            root->addChild(backdrop);
+            NodePtr shown;
+            if (c.fill) {
+                shown = std::make_shared<Fill>(Color4B{30, 200, 120, 150});
+            } else {
+                auto s = Sprite::create(glass);
+                s->setScale(c.scale);
+                s->setOpacity(c.opacity);
+                s->setColor(c.tint);
+                shown = s;
+            }
+            shown->setPosition(c.at);
+            root->addChild(shown);
+            r.invalidate();
+            r.beginFrame(kBack);
+            r.drawTree(*root);
+            r.endFrame();
+            EXPECT_EQ(r.lastFrame().direct, c.ours);
+            EXPECT_EQ(r.lastFrame().scaled, c.scaled);
+            const auto read = [&] {
+                std::vector<uint32_t> px(size_t(kW) * kH);
+                EXPECT_EQ(
+                    SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), kW * 4),
+                    0);
+                return px;
+            };
+            const std::vector<uint32_t> ours = read();
+            // SDL alone: the same clear, the bars' clip, the same quads.
+            SDL_SetRenderDrawColor(sdl, kBack.r, kBack.g, kBack.b, kBack.a);
+            SDL_RenderClear(sdl);
+            const Letterbox& box = r.letterbox();
+            SDL_Rect area{0, 0, kW, kH};  // compared within the game's area (not the bars)
+            if (box.bars) {
+                const int x0 = static_cast<int>(std::lround(box.origin.x));
+                const int y0 = static_cast<int>(std::lround(box.origin.y));
+                area = {x0, y0, static_cast<int>(std::lround(box.origin.x + box.size.width)) - x0,
+                        static_cast<int>(std::lround(box.origin.y + box.size.height)) - y0};
+                SDL_RenderSetClipRect(sdl, &area);
+            }
+            const int indices[6] = {0, 1, 3, 1, 2, 3};
+            for (const auto& q : r.lastQuads()) {
+                if (!q.texture)
+                    SDL_SetRenderDrawBlendMode(sdl, static_cast<SDL_BlendMode>(q.blend));
+                if (q.texture)
+                    SDL_SetTextureBlendMode(q.texture, static_cast<SDL_BlendMode>(q.blend));
+                SDL_RenderGeometry(sdl, q.texture, q.vertices, 4, indices, 6);
+                SDL_RenderFlush(sdl);
+                if (q.texture) SDL_SetTextureBlendMode(q.texture, SDL_BLENDMODE_BLEND);
+            }
+            SDL_RenderSetClipRect(sdl, nullptr);
+            const std::vector<uint32_t> theirs = read();
+            int differ = 0;
+            for (int y = area.y; y < area.y + area.h; ++y)
+                for (int x = area.x; x < area.x + area.w; ++x)
+                    differ += ours[size_t(y) * kW + x] != theirs[size_t(y) * kW + x];
+            EXPECT_EQ(differ, 0) << "pixels differ from SDL's";
+        }
+    }
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(target);
+}
