@@ -1162,8 +1162,12 @@ void Renderer::drawBatch(const Batch& b, const int* indices, int count, const SD
             SDL_Rect cut;
             const bool clipped =
                 SDL_IntersectRect(&r.pixels, &clip, &cut) && !SDL_RectEquals(&cut, &r.pixels);
-            if (scaleMode != SDL_ScaleModeLinear || (inside && clipped) || r.pixels.w > 0xffff ||
-                r.pixels.h > 0xffff)
+            // A picture scaled far past the output's size is left to SDL, which frees its scaled
+            // copy: the one kept here stays at most about the output's size.
+            const bool huge =
+                size_t(r.pixels.w) * size_t(r.pixels.h) > 2 * size_t(out->w) * size_t(out->h);
+            if (scaleMode != SDL_ScaleModeLinear || (inside && clipped) || huge ||
+                r.pixels.w > 0xffff || r.pixels.h > 0xffff)  // past what SDL scales
                 return Direct::No;
         }
         const bool plain = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
