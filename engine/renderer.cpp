@@ -1368,6 +1368,11 @@ bool Renderer::endFrame() {
     }
     current_.submitted = send;
     if (prepared_) current_.preparedPixels = prepared_->madePixels();
+    // The room for scaled copies is kept while they are drawn, and given back a second after.
+    constexpr int kScaledIdleFrames = 30;
+    framesUnscaled_ = current_.scaled > 0 ? 0 : framesUnscaled_ + 1;
+    if (framesUnscaled_ > kScaledIdleFrames && !scaled_.empty())
+        std::vector<uint32_t>().swap(scaled_);
     last_ = current_;
     current_ = {};
     return send;

@@ -224,6 +224,7 @@ private:
     std::vector<SDL_Rect> redrawn_;  // of the frame being sent; empty: whole
     std::vector<int> batchIndices_;  // a batch's quads inside one of them, while sending
     std::vector<uint32_t> scaled_;   // a picture scaled for one copy, kept for its room
+    int framesUnscaled_ = 0;         // frames since one drew a scaled copy
     std::vector<DrawItem> items_;    // reused between frames
     std::unique_ptr<PreparedPictures> prepared_;  // software renderer only
 
