@@ -686,9 +686,10 @@ void Renderer::drawTextured(SDL_Texture* texture, const Texture* source, Rect uv
     // A picture at its own size only tinted or faded is drawn as it is where our own loops draw
     // it (a few times faster than preparing it, and as fast as copying a prepared one).
     const bool tintedCopy = exact && blend != SDL_BLENDMODE_ADD && directOutput();
-    // A picture about to come at a new scale (the window was resized) is drawn as it is meanwhile.
-    if ((!exact || !white) && !tintedCopy && prepared_ && source && !source->rescaling() &&
-        fitsABlit(corners)) {
+    // A picture about to come at a new scale (the window was resized) is drawn as it is meanwhile,
+    // unless turned: SDL's triangles cost more than preparing it twice.
+    if ((!exact || !white) && !tintedCopy && prepared_ && source &&
+        (!source->rescaling() || !blit) && fitsABlit(corners)) {
         if (const auto* p = prepared_->find(renderer_, *source, corners, tex, color)) {
             // Drawn where the quad's first corner falls, to the nearest pixel.
             const float x = std::round(corners[0].x - p->origin.x);
