@@ -405,9 +405,8 @@ int main(int argc, char** argv) {
                     loop.drew ? stats.quads : 0, loop.drew ? stats.drawCalls : 0,
                     loop.drew ? stats.direct : 0, loop.drew ? stats.redrawnRects : 0,
                     loop.drew ? loop.redrawn : 0, loop.drew ? loop.prepared : 0);
+                if (loop.drew && slowQuads) describeQuads(running->renderer());
             }
-            if (slowFrames > 0 && loop.ms() > slowFrames && loop.drew && slowQuads)
-                describeQuads(running->renderer());
             sampleMemory(rec, *running, loop.shown);  // after the loop's end: not in its time
             if (loop.drew) check.after(SDL_RenderGetWindow(running->renderer().sdl()));
             steady.sleepUntil(deadline);

@@ -40,7 +40,6 @@ struct TextureShared {
     uint64_t uploads = 0;
     size_t uploadedBytes = 0;  // of the current generation's uploads
     size_t liveUploads = 0;
-    size_t letGoBytes = 0;  // of the uploads let go of, not yet freed
     // Uploads let go of, with their bytes, freed a few a frame: a scene's pictures all freed at
     // once give their pages back to the system in one long frame.
     std::vector<std::pair<SDL_Texture*, size_t>> retired;
@@ -514,7 +513,6 @@ void Texture::dropUpload() {
     if (texture_ && ownerAlive()) {
         shared_->retired.emplace_back(texture_, uploadedBytes());
         shared_->uploadedBytes -= uploadedBytes();
-        shared_->letGoBytes += uploadedBytes();
         --shared_->liveUploads;
     }
     texture_ = nullptr;
@@ -875,7 +873,6 @@ size_t TextureCache::freeLetGo(double budgetSeconds) {
            (freed == 0 ||
             std::chrono::duration<double>(Clock::now() - start).count() < budgetSeconds)) {
         SDL_DestroyTexture(retired[freed].first);
-        shared_->letGoBytes -= retired[freed].second;
         ++freed;
     }
     retired.erase(retired.begin(), retired.begin() + static_cast<std::ptrdiff_t>(freed));
@@ -890,9 +887,8 @@ void TextureCache::forgetRenderer() {
 }
 
 TextureCache::Memory TextureCache::memory() const {
-    Memory m{.uploaded = shared_->uploadedBytes,
-             .uploads = shared_->liveUploads,
-             .letGo = shared_->letGoBytes};
+    Memory m{.uploaded = shared_->uploadedBytes, .uploads = shared_->liveUploads};
+    for (const auto& [texture, bytes] : shared_->retired) m.letGo += bytes;
     for (const auto& weak : ahead_) {
         const TexturePtr t = weak.lock();
         if (!t || !t->job_) continue;

@@ -20,6 +20,7 @@
 #include "loading_bar.h"
 #include "progress_timer.h"
 #include "renderer.h"
+#include "sdl_draw.h"
 #include "sprite.h"
 #include "texture.h"
 
@@ -1559,16 +1560,7 @@ TEST_F(RenderTest, CopiesAndFillsOffWholePixelsOrScaledDrawAsSDLDrawsThem) {
                         static_cast<int>(std::lround(box.origin.y + box.size.height)) - y0};
                 SDL_RenderSetClipRect(sdl, &area);
             }
-            const int indices[6] = {0, 1, 3, 1, 2, 3};
-            for (const auto& q : r.lastQuads()) {
-                if (!q.texture)
-                    SDL_SetRenderDrawBlendMode(sdl, static_cast<SDL_BlendMode>(q.blend));
-                if (q.texture)
-                    SDL_SetTextureBlendMode(q.texture, static_cast<SDL_BlendMode>(q.blend));
-                SDL_RenderGeometry(sdl, q.texture, q.vertices, 4, indices, 6);
-                SDL_RenderFlush(sdl);
-                if (q.texture) SDL_SetTextureBlendMode(q.texture, SDL_BLENDMODE_BLEND);
-            }
+            bmtest::drawBySdl(sdl, r.lastQuads());
             SDL_RenderSetClipRect(sdl, nullptr);
             const std::vector<uint32_t> theirs = read();
             int differ = 0;

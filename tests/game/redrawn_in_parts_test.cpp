@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../engine/sdl_draw.h"
 #include "harness.h"
 #include "renderer.h"
 #include "scene.h"
@@ -30,17 +31,7 @@ std::vector<uint8_t> readOutput(SDL_Renderer* sdl, int w, int h) {
 void drawWhole(SDL_Renderer* sdl, const std::vector<eng::Renderer::SentQuad>& quads) {
     SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
     SDL_RenderClear(sdl);
-    const int indices[6] = {0, 1, 3, 1, 2, 3};
-    for (const auto& q : quads) {
-        if (!q.texture)
-            SDL_SetRenderDrawBlendMode(sdl, static_cast<SDL_BlendMode>(q.blend));
-        else
-            SDL_SetTextureBlendMode(q.texture, static_cast<SDL_BlendMode>(q.blend));
-        SDL_RenderGeometry(sdl, q.texture, q.vertices, 4, indices, 6);
-        SDL_RenderFlush(sdl);
-        if (q.texture) SDL_SetTextureBlendMode(q.texture, SDL_BLENDMODE_BLEND);
-    }
-    SDL_RenderFlush(sdl);
+    bmtest::drawBySdl(sdl, quads);
 }
 
 }  // namespace
